@@ -1,0 +1,145 @@
+// The file requests the program makes of its platform, shaped like the DOS requests the file
+// services and the sequential files are written against, not like POSIX.
+//
+// Every request answers with a RequestStatus in DOS terms: success, an ordinary DOS error code,
+// or a device-level failure (a critical error with its code 0-12), which the file services
+// handle as their critical-error trap would. The real implementation (posix_file_system.h)
+// maps errno onto these by meaning in one table; the fake in the test tree can make any request
+// fail with any status. Nothing above this interface sees errno, descriptors or POSIX types.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tiksweep {
+
+// DOS error codes, by the meaning the callers give them.
+namespace dos {
+inline constexpr std::uint16_t kInvalidFunction = 1;
+inline constexpr std::uint16_t kFileNotFound = 2;
+inline constexpr std::uint16_t kPathNotFound = 3;
+inline constexpr std::uint16_t kNoHandleLeft = 4;
+inline constexpr std::uint16_t kAccessDenied = 5;
+inline constexpr std::uint16_t kInvalidHandle = 6;
+inline constexpr std::uint16_t kInsufficientMemory = 8;
+inline constexpr std::uint16_t kInvalidAccessCode = 12;
+inline constexpr std::uint16_t kNoMoreFiles = 18;
+inline constexpr std::uint16_t kFileExists = 80;
+// A name the platform cannot take (longer than its own path limit).
+inline constexpr std::uint16_t kInvalidName = 123;
+
+// Extended error codes (what "get extended error" gives after a failure).
+inline constexpr std::uint16_t kSharingViolation = 32;
+inline constexpr std::uint16_t kLockViolation = 33;
+inline constexpr std::uint16_t kCannotMakeEntry = 0x52;
+}  // namespace dos
+
+// Critical-error codes, as a critical-error handler receives them.
+namespace critical {
+inline constexpr std::uint8_t kWriteProtected = 0;
+inline constexpr std::uint8_t kUnknownUnit = 1;
+inline constexpr std::uint8_t kDriveNotReady = 2;
+inline constexpr std::uint8_t kDataError = 4;
+inline constexpr std::uint8_t kSeekError = 6;
+inline constexpr std::uint8_t kUnknownMedia = 7;
+inline constexpr std::uint8_t kWriteFault = 10;
+inline constexpr std::uint8_t kReadFault = 11;
+inline constexpr std::uint8_t kGeneralFailure = 12;
+}  // namespace critical
+
+struct RequestStatus {
+  std::uint16_t dosError = 0;     // 0 when the request did not fail with an ordinary error
+  bool critical = false;          // a device-level failure
+  std::uint8_t criticalCode = 0;  // its code, 0-12, when critical
+
+  bool ok() const { return dosError == 0 && !critical; }
+
+  static constexpr RequestStatus success() { return {}; }
+  static constexpr RequestStatus failure(std::uint16_t dosError) { return {dosError, false, 0}; }
+  static constexpr RequestStatus criticalError(std::uint8_t code) { return {0, true, code}; }
+  friend bool operator==(const RequestStatus&, const RequestStatus&) = default;
+};
+
+// The platform's handle of an open file. Never -1 for an open file, never 0 to 4 (those stand
+// for the standard streams and are never handed out), never above 32767.
+using PlatformHandle = int;
+inline constexpr PlatformHandle kNoHandle = -1;
+
+// The find buffer: DOS's 43-byte record for find first / find next. Only the name field is
+// meaningful to the callers: offset 30, 13 bytes, a NUL-terminated name of at most 12 bytes.
+struct FindBuffer {
+  static constexpr std::size_t kNameOffset = 30;
+  static constexpr std::size_t kNameSize = 13;
+  std::array<unsigned char, 43> bytes{};
+
+  // The name up to its NUL, at most 12 bytes.
+  std::string_view name() const;
+  void setName(std::string_view name);  // at most 12 bytes are stored, then a NUL
+};
+
+enum class AccessMode { readOnly, writeOnly, readWrite };
+enum class LinkPolicy { follow, refuse };  // refuse: a symbolic link as the last component fails with access denied
+
+// The file itself, not its spelling: two names that reach the same file have equal identities.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+inline constexpr std::uint8_t kAttributeReadOnly = 0x01;
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The major version that decides whether sharing and lock violations can be told apart
+  // (3 or more: they can, and extendedError() reports them).
+  virtual std::uint8_t dosMajor() = 0;
+
+  // The extended error code of the last failed request: kSharingViolation, kLockViolation,
+  // kCannotMakeEntry, or else the DOS error code of that failure.
+  virtual std::uint16_t extendedError() = 0;
+
+  // Directory search. findFirst starts a new search (abandoning any earlier one) for the entries
+  // that match the pattern by the 8.3 rule, ASCII letters case-insensitive; the pattern may lead
+  // with a directory path. Only regular files (after following a symbolic link) whose names are
+  // 1 to 12 bytes, hold no byte below 0x20 and do not end in a space are found; dot files are
+  // found like any other. Names come in the directory's own order, in their stored case.
+  // A search that matches nothing fails with kFileNotFound; a missing directory with
+  // kPathNotFound. findNext fails with kNoMoreFiles when no entry is left.
+  virtual RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
+                                  FindBuffer& found) = 0;
+  virtual RequestStatus findNext(FindBuffer& found) = 0;
+
+  // Opens an existing file. On failure the handle is kNoHandle.
+  virtual RequestStatus open(std::string_view name, AccessMode mode, LinkPolicy links,
+                             PlatformHandle& handle) = 0;
+  // Creates a new, empty file for writing; never through a symbolic link, and fails if the name
+  // already exists. On failure the handle is kNoHandle.
+  virtual RequestStatus create(std::string_view name, PlatformHandle& handle) = 0;
+
+  // Reads up to size bytes at the file position; got is 0 at the end of the file.
+  virtual RequestStatus read(PlatformHandle handle, void* buffer, std::size_t size,
+                             std::size_t& got) = 0;
+  // Writes size bytes at the file position, retrying short writes. A disk that fills up (no
+  // space, quota exceeded, file too large) is not a failure: the request succeeds with written
+  // below size, as DOS reports a full disk.
+  virtual RequestStatus write(PlatformHandle handle, const void* buffer, std::size_t size,
+                              std::size_t& written) = 0;
+  // Cuts the file to length 0.
+  virtual RequestStatus truncate(PlatformHandle handle) = 0;
+  virtual RequestStatus seekToEnd(PlatformHandle handle) = 0;
+  virtual RequestStatus close(PlatformHandle handle) = 0;
+  virtual RequestStatus identity(PlatformHandle handle, FileIdentity& identity) = 0;
+
+  // Removes a file; never a directory (access denied).
+  virtual RequestStatus remove(std::string_view name) = 0;
+  // The DOS attribute byte of a file (bit 0: read-only for this process); fails when it does not exist.
+  virtual RequestStatus attributes(std::string_view name, std::uint8_t& attributes) = 0;
+};
+
+}  // namespace tiksweep

@@ -1,0 +1,20 @@
+// The 8.3 matching rule of the directory search, shared by the real platform and the fake.
+//
+// A name and a pattern are each split at their last dot into a name part and an extension
+// (no dot: an empty extension), and the parts are matched separately: "*" matches the rest of
+// its part (any characters, or none), "?" exactly one character, and a part without "*" must
+// match the whole length. ASCII letters are compared without regard to case; no other byte is
+// folded.
+#pragma once
+
+#include <string_view>
+
+namespace tiksweep {
+
+bool wildcardMatches(std::string_view pattern, std::string_view name);
+
+// A name that a 12-byte name slot carries faithfully: 1 to 12 bytes, no byte below 0x20, not
+// ending in a space.
+bool fitsNameSlot(std::string_view name);
+
+}  // namespace tiksweep

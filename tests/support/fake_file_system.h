@@ -1,0 +1,146 @@
+// An in-memory directory behind the FileSystem interface, for tests that need failures the real
+// system cannot produce on demand.
+//
+// It holds one flat directory (names are case-sensitive, in insertion order), records every
+// request, and fails any request on demand: "fail the Nth call of request R with status S",
+// once or from then on, with a counter that proves the fault fired. A hook can run before a
+// chosen call, to change the directory in the middle of a run (a file removed after a listing).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace tiksweep::testing {
+
+enum class Request {
+  findFirst,
+  findNext,
+  open,
+  create,
+  read,
+  write,
+  truncate,
+  seekToEnd,
+  close,
+  identity,
+  remove,
+  attributes,
+};
+inline constexpr int kRequestKinds = 12;
+const char* requestName(Request request);
+
+class FakeFileSystem : public FileSystem {
+ public:
+  enum class Kind { regular, directory, fifo, symlink };
+  struct Entry {
+    std::string name;
+    Kind kind = Kind::regular;
+    std::string data;
+    bool readOnly = false;
+    std::string linkTarget;  // for symlinks
+    std::uint64_t inode = 0;
+  };
+
+  FakeFileSystem();
+
+  // The directory.
+  void addFile(const std::string& name, const std::string& data = {}, bool readOnly = false);
+  void addDirectory(const std::string& name);
+  void addFifo(const std::string& name);
+  void addSymlink(const std::string& name, const std::string& target);
+  void erase(const std::string& name);
+  bool exists(const std::string& name) const;
+  std::string contents(const std::string& name) const;  // "" when missing
+  std::vector<std::string> names() const;               // in directory order
+  // Files removed by remove() requests, in order.
+  const std::vector<std::string>& removed() const { return removed_; }
+
+  // Faults. nth counts calls of that request from 1, from the moment the fault is set.
+  // With extendedError set, extendedError() reports it after the fault fires.
+  void failCall(Request request, int nth, RequestStatus status, bool persistent = false,
+                std::uint16_t extendedError = 0);
+  void clearFaults();
+  int faultsFired() const { return faultsFired_; }
+  // Runs hook right before the nth call (from now) of request is served.
+  void beforeCall(Request request, int nth, std::function<void()> hook);
+  int calls(Request request) const { return calls_[static_cast<int>(request)]; }
+  int totalCalls() const;
+  // A short-write disk: once this many bytes in all have been written, writes come up short.
+  void setDiskCapacity(std::size_t bytes) { diskCapacity_ = bytes; }
+  void setDosMajor(std::uint8_t major) { dosMajor_ = major; }
+  // Handles that are open right now.
+  int openHandles() const { return static_cast<int>(handles_.size()); }
+
+  // FileSystem.
+  std::uint8_t dosMajor() override { return dosMajor_; }
+  std::uint16_t extendedError() override { return extendedError_; }
+  RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
+                          FindBuffer& found) override;
+  RequestStatus findNext(FindBuffer& found) override;
+  RequestStatus open(std::string_view name, AccessMode mode, LinkPolicy links,
+                     PlatformHandle& handle) override;
+  RequestStatus create(std::string_view name, PlatformHandle& handle) override;
+  RequestStatus read(PlatformHandle handle, void* buffer, std::size_t size,
+                     std::size_t& got) override;
+  RequestStatus write(PlatformHandle handle, const void* buffer, std::size_t size,
+                      std::size_t& written) override;
+  RequestStatus truncate(PlatformHandle handle) override;
+  RequestStatus seekToEnd(PlatformHandle handle) override;
+  RequestStatus close(PlatformHandle handle) override;
+  RequestStatus identity(PlatformHandle handle, FileIdentity& identity) override;
+  RequestStatus remove(std::string_view name) override;
+  RequestStatus attributes(std::string_view name, std::uint8_t& attributes) override;
+
+ private:
+  struct Fault {
+    Request request;
+    int atCall;  // absolute call number of that request
+    RequestStatus status;
+    bool persistent;
+    std::uint16_t extendedError;
+  };
+  struct Hook {
+    Request request;
+    int atCall;
+    std::function<void()> run;
+  };
+  struct OpenFile {
+    std::uint64_t inode;
+    AccessMode mode;
+    std::size_t position = 0;
+  };
+
+  // Counts the call, runs hooks, and gives the injected status if a fault fires.
+  std::optional<RequestStatus> enter(Request request);
+  RequestStatus fail(std::uint16_t dosError);
+  Entry* find(std::string_view name);
+  const Entry* find(std::string_view name) const;
+  Entry* resolve(std::string_view name);  // follows symlinks (up to a few levels)
+  Entry* byInode(std::uint64_t inode);
+
+  std::vector<Entry> entries_;
+  std::map<PlatformHandle, OpenFile> handles_;
+  PlatformHandle nextHandle_ = 5;
+  std::uint64_t nextInode_ = 100;
+  std::vector<std::string> removed_;
+  std::vector<Fault> faults_;
+  std::vector<Hook> hooks_;
+  int calls_[kRequestKinds] = {};
+  int faultsFired_ = 0;
+  std::uint16_t extendedError_ = 0;
+  std::uint8_t dosMajor_ = 3;
+  std::size_t diskCapacity_ = static_cast<std::size_t>(-1);
+  std::size_t bytesWritten_ = 0;
+  // The search in progress: the pattern and the next index into entries_.
+  std::string searchPattern_;
+  std::size_t searchNext_ = 0;
+  bool searching_ = false;
+};
+
+}  // namespace tiksweep::testing
