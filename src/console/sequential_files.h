@@ -15,8 +15,18 @@
 
 namespace tiksweep {
 
-class OpenFileTable;
+class FileSystem;
 enum class FileMode { input, output };
+
+class OpenFileTable {
+ public:
+  explicit OpenFileTable(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
+  OpenFileTable(const OpenFileTable&) = delete;
+  OpenFileTable& operator=(const OpenFileTable&) = delete;
+
+ private:
+  FileSystem& fileSystem_;
+};
 
 void sequentialOpen(OpenFileTable& files, std::string_view name, int fileNumber, FileMode mode,
                     std::source_location where = std::source_location::current());

@@ -1,0 +1,24 @@
+#include "run/name_list.h"
+
+#include <new>
+
+#include "console/run_error.h"
+
+namespace tiksweep {
+
+void NameList::size(int count, std::source_location where) {
+  if (count > kMaxListCount) throw RunError(9, where);
+  if (count < 1) throw RunError(9, where);
+  slots_.reset();
+  count_ = 0;
+  char* block = new (std::nothrow) char[static_cast<std::size_t>(count) * kSlotSize]();
+  if (block == nullptr) throw RunError(7, where);
+  slots_.reset(block);
+  count_ = count;
+}
+
+std::string_view NameList::slot(int k) const {
+  return {slots_.get() + static_cast<std::size_t>(k - 1) * kSlotSize, kSlotSize};
+}
+
+}  // namespace tiksweep

@@ -1,0 +1,34 @@
+// A name list: slots 1 to count of 12-byte name slots in one block, nothing between them.
+//
+// Sizing gives a block of count x 12 bytes, every byte zero, and releases the old block first.
+// A count above 5,461 (more than 65,536 bytes) stops the run with 9 "Subscript out of range";
+// storage that cannot be had with 7 "Out of memory". A count below 1 is never sized by the run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <source_location>
+#include <string_view>
+
+namespace tiksweep {
+
+inline constexpr std::size_t kSlotSize = 12;
+inline constexpr int kMaxListCount = 5461;
+
+class NameList {
+ public:
+  void size(int count, std::source_location where = std::source_location::current());
+
+  int count() const { return count_; }
+  char* data() { return slots_.get(); }
+  const char* data() const { return slots_.get(); }
+  // Slot k, 1-based.
+  std::string_view slot(int k) const;
+
+ private:
+  std::unique_ptr<char[]> slots_;
+  int count_ = 0;
+};
+
+}  // namespace tiksweep
