@@ -1,0 +1,269 @@
+#include "support/fake_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/wildcard_match.h"
+
+namespace tiksweep::testing {
+
+const char* requestName(Request request) {
+  static const char* const kNames[kRequestKinds] = {
+      "findFirst", "findNext", "open",  "create",   "read",   "write",
+      "truncate",  "seekToEnd", "close", "identity", "remove", "attributes"};
+  return kNames[static_cast<int>(request)];
+}
+
+FakeFileSystem::FakeFileSystem() = default;
+
+void FakeFileSystem::addFile(const std::string& name, const std::string& data, bool readOnly) {
+  erase(name);
+  entries_.push_back({name, Kind::regular, data, readOnly, {}, nextInode_++});
+}
+
+void FakeFileSystem::addDirectory(const std::string& name) {
+  erase(name);
+  entries_.push_back({name, Kind::directory, {}, false, {}, nextInode_++});
+}
+
+void FakeFileSystem::addFifo(const std::string& name) {
+  erase(name);
+  entries_.push_back({name, Kind::fifo, {}, false, {}, nextInode_++});
+}
+
+void FakeFileSystem::addSymlink(const std::string& name, const std::string& target) {
+  erase(name);
+  entries_.push_back({name, Kind::symlink, {}, false, target, nextInode_++});
+}
+
+void FakeFileSystem::erase(const std::string& name) {
+  std::erase_if(entries_, [&](const Entry& e) { return e.name == name; });
+}
+
+bool FakeFileSystem::exists(const std::string& name) const { return find(name) != nullptr; }
+
+std::string FakeFileSystem::contents(const std::string& name) const {
+  const Entry* e = find(name);
+  return e ? e->data : std::string();
+}
+
+std::vector<std::string> FakeFileSystem::names() const {
+  std::vector<std::string> out;
+  for (const auto& e : entries_) out.push_back(e.name);
+  return out;
+}
+
+void FakeFileSystem::failCall(Request request, int nth, RequestStatus status, bool persistent,
+                              std::uint16_t extendedError) {
+  faults_.push_back({request, calls(request) + nth, status, persistent, extendedError});
+}
+
+void FakeFileSystem::clearFaults() {
+  faults_.clear();
+  hooks_.clear();
+}
+
+void FakeFileSystem::beforeCall(Request request, int nth, std::function<void()> hook) {
+  hooks_.push_back({request, calls(request) + nth, std::move(hook)});
+}
+
+int FakeFileSystem::totalCalls() const {
+  int total = 0;
+  for (int c : calls_) total += c;
+  return total;
+}
+
+std::optional<RequestStatus> FakeFileSystem::enter(Request request) {
+  const int call = ++calls_[static_cast<int>(request)];
+  for (auto& hook : hooks_)
+    if (hook.request == request && hook.atCall == call && hook.run) {
+      auto run = std::move(hook.run);
+      hook.run = nullptr;
+      run();
+    }
+  for (const auto& fault : faults_) {
+    if (fault.request != request) continue;
+    if (call == fault.atCall || (fault.persistent && call > fault.atCall)) {
+      ++faultsFired_;
+      extendedError_ = fault.extendedError != 0 ? fault.extendedError : fault.status.dosError;
+      return fault.status;
+    }
+  }
+  return std::nullopt;
+}
+
+RequestStatus FakeFileSystem::fail(std::uint16_t dosError) {
+  extendedError_ = dosError;
+  return RequestStatus::failure(dosError);
+}
+
+FakeFileSystem::Entry* FakeFileSystem::find(std::string_view name) {
+  for (auto& e : entries_)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+const FakeFileSystem::Entry* FakeFileSystem::find(std::string_view name) const {
+  for (const auto& e : entries_)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+FakeFileSystem::Entry* FakeFileSystem::resolve(std::string_view name) {
+  Entry* e = find(name);
+  for (int depth = 0; e != nullptr && e->kind == Kind::symlink && depth < 8; ++depth)
+    e = find(e->linkTarget);
+  return (e != nullptr && e->kind == Kind::symlink) ? nullptr : e;
+}
+
+FakeFileSystem::Entry* FakeFileSystem::byInode(std::uint64_t inode) {
+  for (auto& e : entries_)
+    if (e.inode == inode) return &e;
+  return nullptr;
+}
+
+RequestStatus FakeFileSystem::findFirst(std::string_view pattern, std::uint8_t,
+                                        FindBuffer& found) {
+  if (auto injected = enter(Request::findFirst)) return *injected;
+  if (pattern.find('/') != std::string_view::npos) return fail(dos::kPathNotFound);
+  searchPattern_ = std::string(pattern);
+  searchNext_ = 0;
+  searching_ = true;
+  --calls_[static_cast<int>(Request::findNext)];  // the first match is found like a find-next
+  RequestStatus first = findNext(found);
+  if (first == RequestStatus::failure(dos::kNoMoreFiles)) return fail(dos::kFileNotFound);
+  return first;
+}
+
+RequestStatus FakeFileSystem::findNext(FindBuffer& found) {
+  if (auto injected = enter(Request::findNext)) return *injected;
+  if (!searching_) return fail(dos::kNoMoreFiles);
+  while (searchNext_ < entries_.size()) {
+    const Entry& e = entries_[searchNext_++];
+    if (!fitsNameSlot(e.name) || !wildcardMatches(searchPattern_, e.name)) continue;
+    const Entry* target = resolve(e.name);
+    if (target == nullptr || target->kind != Kind::regular) continue;
+    found.setName(e.name);
+    return RequestStatus::success();
+  }
+  searching_ = false;
+  return fail(dos::kNoMoreFiles);
+}
+
+RequestStatus FakeFileSystem::open(std::string_view name, AccessMode mode, LinkPolicy links,
+                                   PlatformHandle& handle) {
+  handle = kNoHandle;
+  if (auto injected = enter(Request::open)) return *injected;
+  Entry* e = find(name);
+  if (e == nullptr) return fail(dos::kFileNotFound);
+  if (e->kind == Kind::symlink) {
+    if (links == LinkPolicy::refuse) return fail(dos::kAccessDenied);
+    e = resolve(name);
+    if (e == nullptr) return fail(dos::kFileNotFound);
+  }
+  if (e->kind == Kind::directory) return fail(dos::kAccessDenied);
+  if (e->readOnly && mode != AccessMode::readOnly) return fail(dos::kAccessDenied);
+  handle = nextHandle_++;
+  handles_[handle] = OpenFile{e->inode, mode, 0};
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::create(std::string_view name, PlatformHandle& handle) {
+  handle = kNoHandle;
+  if (auto injected = enter(Request::create)) return *injected;
+  if (find(name) != nullptr) return fail(dos::kFileExists);
+  entries_.push_back({std::string(name), Kind::regular, {}, false, {}, nextInode_++});
+  handle = nextHandle_++;
+  handles_[handle] = OpenFile{entries_.back().inode, AccessMode::writeOnly, 0};
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::read(PlatformHandle handle, void* buffer, std::size_t size,
+                                   std::size_t& got) {
+  got = 0;
+  if (auto injected = enter(Request::read)) return *injected;
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return fail(dos::kInvalidHandle);
+  if (it->second.mode == AccessMode::writeOnly) return fail(dos::kAccessDenied);
+  Entry* e = byInode(it->second.inode);
+  if (e == nullptr) return RequestStatus::success();  // removed while open: nothing left to read
+  if (it->second.position < e->data.size()) {
+    got = std::min(size, e->data.size() - it->second.position);
+    std::memcpy(buffer, e->data.data() + it->second.position, got);
+    it->second.position += got;
+  }
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::write(PlatformHandle handle, const void* buffer, std::size_t size,
+                                    std::size_t& written) {
+  written = 0;
+  if (auto injected = enter(Request::write)) return *injected;
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return fail(dos::kInvalidHandle);
+  if (it->second.mode == AccessMode::readOnly) return fail(dos::kAccessDenied);
+  const std::size_t room = diskCapacity_ > bytesWritten_ ? diskCapacity_ - bytesWritten_ : 0;
+  written = std::min(size, room);
+  bytesWritten_ += written;
+  Entry* e = byInode(it->second.inode);
+  if (e != nullptr) {
+    auto& data = e->data;
+    if (data.size() < it->second.position + written) data.resize(it->second.position + written);
+    std::memcpy(data.data() + it->second.position, buffer, written);
+  }
+  it->second.position += written;
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::truncate(PlatformHandle handle) {
+  if (auto injected = enter(Request::truncate)) return *injected;
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return fail(dos::kInvalidHandle);
+  if (it->second.mode == AccessMode::readOnly) return fail(dos::kAccessDenied);
+  if (Entry* e = byInode(it->second.inode)) e->data.clear();
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::seekToEnd(PlatformHandle handle) {
+  if (auto injected = enter(Request::seekToEnd)) return *injected;
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return fail(dos::kInvalidHandle);
+  if (Entry* e = byInode(it->second.inode)) it->second.position = e->data.size();
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::close(PlatformHandle handle) {
+  if (auto injected = enter(Request::close)) return *injected;
+  if (handles_.erase(handle) == 0) return fail(dos::kInvalidHandle);
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::identity(PlatformHandle handle, FileIdentity& identity) {
+  if (auto injected = enter(Request::identity)) return *injected;
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return fail(dos::kInvalidHandle);
+  identity = FileIdentity{1, it->second.inode};
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::remove(std::string_view name) {
+  if (auto injected = enter(Request::remove)) return *injected;
+  Entry* e = find(name);
+  if (e == nullptr) return fail(dos::kFileNotFound);
+  if (e->kind == Kind::directory || e->readOnly) return fail(dos::kAccessDenied);
+  removed_.emplace_back(name);
+  erase(std::string(name));
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::attributes(std::string_view name, std::uint8_t& attributes) {
+  attributes = 0;
+  if (auto injected = enter(Request::attributes)) return *injected;
+  const Entry* e = resolve(name);
+  if (e == nullptr) return fail(dos::kFileNotFound);
+  if (e->readOnly) attributes |= kAttributeReadOnly;
+  if (e->kind == Kind::directory) attributes |= 0x10;
+  return RequestStatus::success();
+}
+
+}  // namespace tiksweep::testing
