@@ -91,6 +91,7 @@ struct FileIdentity {
 };
 
 inline constexpr std::uint8_t kAttributeReadOnly = 0x01;
+inline constexpr std::uint8_t kAttributeDirectory = 0x10;
 
 class FileSystem {
  public:
