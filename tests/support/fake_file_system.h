@@ -121,6 +121,7 @@ class FakeFileSystem : public FileSystem {
   // Counts the call, runs hooks, and gives the injected status if a fault fires.
   std::optional<RequestStatus> enter(Request request);
   RequestStatus fail(std::uint16_t dosError);
+  RequestStatus scanNext(FindBuffer& found);  // the search step of findFirst and findNext
   Entry* find(std::string_view name);
   const Entry* find(std::string_view name) const;
   Entry* resolve(std::string_view name);  // follows symlinks (up to a few levels)
