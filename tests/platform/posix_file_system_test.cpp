@@ -1,6 +1,7 @@
 #include "platform/posix_file_system.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +94,53 @@ TEST(PosixFileSystemStreams, AFileOpenedWhileStandardOutputIsClosedGetsANumberAb
         std::_Exit(opened && handle >= 5 && ::fcntl(1, F_GETFD) != -1 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+constexpr rlim_t kDescriptorsNeeded = 32800;
+
+// Run in a child: with every descriptor from 5 to 32767 taken, the next file would get 32768.
+int exitCodeWithAllSmallDescriptorsTaken(const ScratchDir& dir, rlim_t hardLimit) {
+  const rlimit raised = {kDescriptorsNeeded, std::max(kDescriptorsNeeded, hardLimit)};
+  if (setrlimit(RLIMIT_NOFILE, &raised) != 0) return 2;
+  PosixFileSystem fs;
+  const int spare = ::open("/dev/null", O_RDONLY);
+  for (int descriptor = 5; descriptor <= 32767; ++descriptor)
+    if (descriptor != spare && ::dup2(spare, descriptor) != descriptor) return 3;
+  PlatformHandle handle = 0;
+  if (fs.open(dir.file("FILE"), AccessMode::readOnly, LinkPolicy::refuse, handle) !=
+          RequestStatus::failure(dos::kNoHandleLeft) ||
+      handle != kNoHandle)
+    return 4;
+  if (fs.create(dir.file("NEW"), handle) != RequestStatus::failure(dos::kNoHandleLeft)) return 5;
+  if (::access(dir.file("NEW").c_str(), F_OK) == 0) return 6;  // the refused creation is undone
+  if (::fcntl(32768, F_GETFD) != -1) return 7;                  // and its descriptor given back
+  return 0;
+}
+
+// Whether a process may raise its descriptor limit that far (tried in a child, so this one
+// keeps its own limit).
+bool descriptorLimitCanReach(rlim_t hardLimit) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit raised = {kDescriptorsNeeded, std::max(kDescriptorsNeeded, hardLimit)};
+    _exit(setrlimit(RLIMIT_NOFILE, &raised) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  while (pid > 0 && waitpid(pid, &status, 0) < 0) {
+  }
+  return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(PosixFileSystemStreams, ADescriptorAbove32767IsGivenBackAsNoHandleLeft) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (!descriptorLimitCanReach(limit.rlim_max))
+    GTEST_SKIP() << "the descriptor limit (hard " << limit.rlim_max
+                 << ") cannot be raised above 32767 here";
+  ScratchDir dir;
+  dir.write("FILE");
+  EXPECT_EXIT(std::_Exit(exitCodeWithAllSmallDescriptorsTaken(dir, limit.rlim_max)),
+              ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PosixFileSystemTest, OpensOnlyRegularFilesAndNeverWaitsOnAFifo) {
