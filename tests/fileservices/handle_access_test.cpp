@@ -37,6 +37,7 @@ class FakeHandleTest : public ::testing::Test {
 TEST_F(FakeHandleTest, FileOpenFailuresLeaveMinusOneAndTheirCode) {
   fs.addFile("RO", "", true);
   fs.addDirectory("DIR");
+  fs.addFifo("FIFO");
   fs.addFile("TARGET");
   fs.addSymlink("LINK", "TARGET");
   struct Case {
@@ -54,6 +55,7 @@ TEST_F(FakeHandleTest, FileOpenFailuresLeaveMinusOneAndTheirCode) {
       {"no handle left", "TARGET", RequestStatus::failure(4), 0, 78},
       {"read-only file", "RO", std::nullopt, 0, 75},
       {"directory", "DIR", std::nullopt, 0, 75},
+      {"FIFO", "FIFO", std::nullopt, 0, 75},
       {"symbolic link", "LINK", std::nullopt, 0, 75},
       {"invalid access code", "TARGET", RequestStatus::failure(12), 0, 127},
       {"sharing violation", "TARGET", RequestStatus::failure(5), dos::kSharingViolation, 86},

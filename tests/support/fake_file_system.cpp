@@ -166,7 +166,7 @@ RequestStatus FakeFileSystem::open(std::string_view name, AccessMode mode, LinkP
     e = resolve(name);
     if (e == nullptr) return fail(dos::kFileNotFound);
   }
-  if (e->kind == Kind::directory) return fail(dos::kAccessDenied);
+  if (e->kind != Kind::regular) return fail(dos::kAccessDenied);
   if (e->readOnly && mode != AccessMode::readOnly) return fail(dos::kAccessDenied);
   handle = nextHandle_++;
   handles_[handle] = OpenFile{e->inode, mode, 0};
