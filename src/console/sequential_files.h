@@ -9,7 +9,7 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
+#include "console/source_location.h"
 #include <string>
 #include <string_view>
 
@@ -29,25 +29,25 @@ class OpenFileTable {
 };
 
 void sequentialOpen(OpenFileTable& files, std::string_view name, int fileNumber, FileMode mode,
-                    std::source_location where = std::source_location::current());
+                    SourceLocation where = SourceLocation::current());
 // Closing a number under which nothing is open does nothing.
 void sequentialClose(OpenFileTable& files, int fileNumber,
-                     std::source_location where = std::source_location::current());
+                     SourceLocation where = SourceLocation::current());
 bool sequentialAtEnd(OpenFileTable& files, int fileNumber,
-                     std::source_location where = std::source_location::current());
+                     SourceLocation where = SourceLocation::current());
 std::string sequentialReadLine(OpenFileTable& files, int fileNumber,
-                               std::source_location where = std::source_location::current());
+                               SourceLocation where = SourceLocation::current());
 void sequentialWrite(OpenFileTable& files, int fileNumber, std::string_view text,
-                     std::source_location where = std::source_location::current());
+                     SourceLocation where = SourceLocation::current());
 // Closes every open file, even when closing one of them fails; then throws the first failure.
 void sequentialCloseAll(OpenFileTable& files,
-                        std::source_location where = std::source_location::current());
+                        SourceLocation where = SourceLocation::current());
 
 // 1-based position of the first occurrence of pattern in text at or after start; 0 when none.
 std::int16_t textFind(std::string_view text, std::string_view pattern, int start,
-                      std::source_location where = std::source_location::current());
+                      SourceLocation where = SourceLocation::current());
 // The bytes of text from 1-based position start to its end.
 std::string textFrom(std::string_view text, int start,
-                     std::source_location where = std::source_location::current());
+                     SourceLocation where = SourceLocation::current());
 
 }  // namespace tiksweep

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <source_location>
+#include "console/source_location.h"
 #include <string>
 
 #include "console/console.h"
@@ -16,7 +16,7 @@ namespace {
 
 // Ends the run with the file services' code when the last operation left one.
 void stopOnFileError(const FileServiceState& services,
-                     std::source_location where = std::source_location::current()) {
+                     SourceLocation where = SourceLocation::current()) {
   if (const std::int16_t code = getFileError(services); code != 0) throw RunError(code, where);
 }
 
@@ -30,7 +30,7 @@ void loadKeepList(RunContext& run) {
   fileRead(run.services, handle, state.keepList.data(), count);
   const std::int16_t readCode = getFileError(run.services);
   fileClose(run.services, handle);
-  if (readCode != 0) throw RunError(readCode, std::source_location::current());
+  if (readCode != 0) throw RunError(readCode, SourceLocation::current());
 }
 
 bool isKept(const RunState& state, const char* slot) {
