@@ -2,6 +2,7 @@
 // must give, and the same cases moved so that a block boundary falls inside them.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct LineCase {
 };
 
 const std::vector<LineCase>& lineCases();
+
+// Tests print a case by its name, not as raw bytes.
+inline void PrintTo(const LineCase& lineCase, std::ostream* out) { *out << lineCase.name; }
 
 // The case behind a first line of its own that ends offset bytes before a 512-byte boundary,
 // so the boundary falls offset bytes into the case's own bytes.
