@@ -66,8 +66,9 @@ struct OpenFileTable::OpenFile {
 OpenFileTable::OpenFileTable(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
 
 OpenFileTable::~OpenFileTable() {
+  // Reached with files open only when the run did not end through its own ends; nobody is left
+  // to report a failed close to.
   for (auto& file : files_)
-    // Nothing is left to report to: the run has ended by another road than its own ends.
     if (file) (void)fileSystem_.close(file->handle);
 }
 
