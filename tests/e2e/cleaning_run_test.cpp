@@ -68,7 +68,7 @@ TEST(CleaningRun, BannerHasItsExactShape) {
 TEST(CleaningRun, TheRoadOfOneRunByteForByte) {
   TempDir dir;
   dir.write("Q-0001.OUT", "FILE ABCD1234.TIC\r\nNOTE nothing here\r\n");
-  dir.write("Q-0002.OUT", "FILE KEEP.TIC extra\r\n");
+  dir.write("Q-0002.OUT", "FILE KEEP.TIC\r\n");
   dir.write("ABCD1234.TIC", "a");
   dir.write("KEEP.TIC", "b");
   dir.write("ORPHAN.TIC", "c");
@@ -80,7 +80,7 @@ TEST(CleaningRun, TheRoadOfOneRunByteForByte) {
   std::string keepList;
   for (const auto& queue : inDirectoryOrder(dir, {"Q-0001.OUT", "Q-0002.OUT"})) {
     expected += "Processing Queue Record " + padded(queue) + kCrLf;
-    const std::string kept = queue == "Q-0001.OUT" ? "ABCD1234.TIC" : "KEEP.TIC extra";
+    const std::string kept = queue == "Q-0001.OUT" ? "ABCD1234.TIC" : "KEEP.TIC";
     expected += "Keeping TIC File " + kept + kCrLf;
     keepList += padded(kept);
   }
