@@ -21,7 +21,7 @@ const std::string kBannerLine1 = "                  Tiksweep - A DBridge Queue T
 // The three banner lines as the program writes them to a stream.
 const std::string& banner() {
   static const std::string text = [] {
-    TempDir empty;
+    ScratchDir empty;
     const std::string out = runProgram(empty.path()).output;
     const std::string end = "The Queue is Empty\r\n";
     return out.size() >= end.size() ? out.substr(0, out.size() - end.size()) : out;
@@ -42,14 +42,14 @@ std::string totals(int tics, int deleted, int kept) {
 }
 
 // The names in the directory that match a suffix, in the directory's own order.
-std::vector<std::string> inDirectoryOrder(const TempDir& dir, const std::set<std::string>& names) {
+std::vector<std::string> inDirectoryOrder(const ScratchDir& dir, const std::set<std::string>& names) {
   std::vector<std::string> ordered;
   for (const auto& entry : dir.entries())
     if (names.count(entry)) ordered.push_back(entry);
   return ordered;
 }
 
-std::set<std::string> ticFilesLeft(const TempDir& dir) {
+std::set<std::string> ticFilesLeft(const ScratchDir& dir) {
   std::set<std::string> left;
   for (const auto& entry : dir.entries())
     if (entry.size() > 4 && entry.substr(entry.size() - 4) == ".TIC") left.insert(entry);
@@ -66,7 +66,7 @@ TEST(CleaningRun, BannerHasItsExactShape) {
 }
 
 TEST(CleaningRun, TheRoadOfOneRunByteForByte) {
-  TempDir dir;
+  ScratchDir dir;
   dir.write("Q-0001.OUT", "FILE ABCD1234.TIC\r\nNOTE nothing here\r\n");
   dir.write("Q-0002.OUT", "FILE KEEP.TIC\r\n");
   dir.write("ABCD1234.TIC", "a");
@@ -92,7 +92,7 @@ TEST(CleaningRun, TheRoadOfOneRunByteForByte) {
 }
 
 TEST(CleaningRun, EmptyQueueTouchesNoTicFile) {
-  TempDir dir;
+  ScratchDir dir;
   dir.write("A.TIC", "x");
   dir.write("Tiksweep.$$$", std::string(48, 'Z'));  // an earlier run's list is emptied
   const ProgramResult result = runProgram(dir.path());
@@ -103,7 +103,7 @@ TEST(CleaningRun, EmptyQueueTouchesNoTicFile) {
 }
 
 TEST(CleaningRun, QueueWithoutTicFilesShowsNoTotals) {
-  TempDir dir;
+  ScratchDir dir;
   dir.write("Q-1", "FILE A.TIC\r\n");
   const ProgramResult result = runProgram(dir.path());
   EXPECT_EQ(result.exitStatus, 0);
@@ -143,7 +143,7 @@ TEST(CleaningRun, SweepKeepsExactlyTheNamedFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    TempDir dir;
+    ScratchDir dir;
     dir.write("Q-1.OUT", c.queue);
     dir.write("Tiksweep.$$$", std::string(120, 'Z'));
     for (const auto& tic : c.tics) dir.write(tic, "t");
@@ -158,7 +158,7 @@ TEST(CleaningRun, SweepKeepsExactlyTheNamedFiles) {
 }
 
 TEST(CleaningRun, LongKeptNameIsShownWhole) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string name = "VERYLONGNAME.TIC-with-a-tail";
   dir.write("Q-1", "FILE " + name + "\r\n");
   dir.write("VERYLONGNAME.TIC", "");
@@ -191,7 +191,7 @@ TEST(CleaningRunErrors, MoreThanTheLimitStopsBeforeAnyDeletion) {
   };
   for (const auto& limit : limits) {
     SCOPED_TRACE(limit.title);
-    TempDir dir;
+    ScratchDir dir;
     std::string lines;
     for (int l = 0; l < limit.linesPerQueueFile; ++l) lines += "FILE KEPT.TIC\r\n";
     for (int q = 0; q < limit.queueFiles; ++q) dir.write("Q-" + std::to_string(q), lines);
@@ -204,7 +204,7 @@ TEST(CleaningRunErrors, MoreThanTheLimitStopsBeforeAnyDeletion) {
 }
 
 TEST(CleaningRunErrors, SymlinkAsKeepListIsRefusedAndItsTargetUntouched) {
-  TempDir dir;
+  ScratchDir dir;
   dir.write("precious", "keep me");
   ASSERT_EQ(symlink("precious", dir.file("Tiksweep.$$$").c_str()), 0);
   dir.write("Q-1", "FILE A.TIC\r\n");
@@ -229,7 +229,7 @@ class CleaningRunAsUser : public ::testing::Test {
 };
 
 TEST_F(CleaningRunAsUser, UnreadableQueueFileStopsTheRunAndKeepsWhatWasWritten) {
-  TempDir dir;
+  ScratchDir dir;
   chmod(dir.path().c_str(), 0777);
   dir.write("Q-A", "FILE A.TIC\r\n");
   dir.write("Q-B", "FILE B.TIC\r\n");
@@ -244,7 +244,7 @@ TEST_F(CleaningRunAsUser, UnreadableQueueFileStopsTheRunAndKeepsWhatWasWritten) 
 }
 
 TEST_F(CleaningRunAsUser, ReadOnlyDirectoryStopsAtTheKeepList) {
-  TempDir dir;
+  ScratchDir dir;
   dir.write("Q-1", "FILE A.TIC\r\n");
   dir.write("ORPHAN.TIC", "");
   chmod(dir.path().c_str(), 0755);

@@ -1,6 +1,5 @@
 #include "support/program_run.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -27,50 +26,8 @@ constexpr uid_t kNobody = 65534;
 
 }  // namespace
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tiksweep-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;  // a failed clean-up must not fail the test that used the directory
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void TempDir::write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + name);
-}
-
-std::string TempDir::read(const std::string& name) const {
-  if (!exists(name)) throw std::runtime_error(name + " is missing");
-  return slurp(file(name));
-}
-
-bool TempDir::exists(const std::string& name) const {
-  struct stat info;
-  return lstat(file(name).c_str(), &info) == 0;
-}
-
-std::vector<std::string> TempDir::entries() const {
-  std::vector<std::string> names;
-  DIR* dir = opendir(path_.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  return names;
-}
-
 ProgramResult runProgram(const std::string& dir, const RunOptions& options) {
-  TempDir capture;
+  ScratchDir capture;
   const std::string outPath = capture.file("stdout");
   const std::string errPath = capture.file("stderr");
   if (options.asUnprivilegedUser) {
@@ -118,7 +75,7 @@ bool unprivilegedUserCanRunProgram(std::string* reason) {
     *reason = "needs root to switch to the unprivileged user";
     return false;
   }
-  TempDir probe;
+  ScratchDir probe;
   chmod(probe.path().c_str(), 0777);
   RunOptions options;
   options.arguments = {"--version"};

@@ -5,27 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 namespace tiksweep::testing {
-
-// A fresh directory under the system's temporary directory, removed with its contents at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  void write(const std::string& name, const std::string& bytes) const;
-  std::string read(const std::string& name) const;  // throws when missing
-  bool exists(const std::string& name) const;
-  // Entry names in the directory's own order, "." and ".." left out.
-  std::vector<std::string> entries() const;
-
- private:
-  std::string path_;
-};
 
 struct ProgramResult {
   int exitStatus = -1;  // -1 when the program did not exit normally

@@ -1,5 +1,6 @@
 #include "support/scratch_dir.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +65,18 @@ void ScratchDir::makeSymlink(const std::string& name, const std::string& target)
 void ScratchDir::setMode(const std::string& name, unsigned mode) const {
   const std::string path = name.empty() ? path_ : file(name);
   if (chmod(path.c_str(), mode) != 0) throw std::runtime_error("chmod " + path);
+}
+
+std::vector<std::string> ScratchDir::entries() const {
+  std::vector<std::string> names;
+  DIR* dir = opendir(path_.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  return names;
 }
 
 }  // namespace tiksweep::testing

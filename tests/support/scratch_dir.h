@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tiksweep::testing {
 
@@ -25,6 +26,8 @@ class ScratchDir {
   void makeFifo(const std::string& name) const;
   void makeSymlink(const std::string& name, const std::string& target) const;
   void setMode(const std::string& name, unsigned mode) const;  // name "" for the directory
+  // Entry names in the directory's own order, "." and ".." left out.
+  std::vector<std::string> entries() const;
 
  private:
   std::string path_;
