@@ -22,7 +22,7 @@ const std::string kBannerLine1 = "                  Tiksweep - A DBridge Queue T
 const std::string& banner() {
   static const std::string text = [] {
     ScratchDir empty;
-    const std::string out = runProgram(empty.path()).output;
+    const std::string out = runBinary(empty.path()).output;
     const std::string end = "The Queue is Empty\r\n";
     return out.size() >= end.size() ? out.substr(0, out.size() - end.size()) : out;
   }();
@@ -73,7 +73,7 @@ TEST(CleaningRun, TheRoadOfOneRunByteForByte) {
   dir.write("KEEP.TIC", "b");
   dir.write("ORPHAN.TIC", "c");
 
-  const ProgramResult result = runProgram(dir.path());
+  const ProgramResult result = runBinary(dir.path());
   ASSERT_EQ(result.exitStatus, 0) << result.output;
 
   std::string expected = banner() + "Number of Queue Records = " + integerText(2) + kCrLf;
@@ -95,7 +95,7 @@ TEST(CleaningRun, EmptyQueueTouchesNoTicFile) {
   ScratchDir dir;
   dir.write("A.TIC", "x");
   dir.write("Tiksweep.$$$", std::string(48, 'Z'));  // an earlier run's list is emptied
-  const ProgramResult result = runProgram(dir.path());
+  const ProgramResult result = runBinary(dir.path());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, banner() + "The Queue is Empty" + kCrLf);
   EXPECT_EQ(dir.read("Tiksweep.$$$"), "");
@@ -105,7 +105,7 @@ TEST(CleaningRun, EmptyQueueTouchesNoTicFile) {
 TEST(CleaningRun, QueueWithoutTicFilesShowsNoTotals) {
   ScratchDir dir;
   dir.write("Q-1", "FILE A.TIC\r\n");
-  const ProgramResult result = runProgram(dir.path());
+  const ProgramResult result = runBinary(dir.path());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, banner() + "Number of Queue Records = " + integerText(1) + kCrLf +
                                "Processing Queue Record " + padded("Q-1") + kCrLf +
@@ -147,7 +147,7 @@ TEST(CleaningRun, SweepKeepsExactlyTheNamedFiles) {
     dir.write("Q-1.OUT", c.queue);
     dir.write("Tiksweep.$$$", std::string(120, 'Z'));
     for (const auto& tic : c.tics) dir.write(tic, "t");
-    const ProgramResult result = runProgram(dir.path());
+    const ProgramResult result = runBinary(dir.path());
     EXPECT_EQ(result.exitStatus, 0) << result.output;
     EXPECT_EQ(dir.read("Tiksweep.$$$"), c.keepList);
     EXPECT_EQ(ticFilesLeft(dir), c.left);
@@ -162,7 +162,7 @@ TEST(CleaningRun, LongKeptNameIsShownWhole) {
   const std::string name = "VERYLONGNAME.TIC-with-a-tail";
   dir.write("Q-1", "FILE " + name + "\r\n");
   dir.write("VERYLONGNAME.TIC", "");
-  const ProgramResult result = runProgram(dir.path());
+  const ProgramResult result = runBinary(dir.path());
   EXPECT_NE(result.output.find("Keeping TIC File " + name + kCrLf), std::string::npos);
   EXPECT_TRUE(dir.exists("VERYLONGNAME.TIC"));
 }
@@ -196,7 +196,7 @@ TEST(CleaningRunErrors, MoreThanTheLimitStopsBeforeAnyDeletion) {
     for (int l = 0; l < limit.linesPerQueueFile; ++l) lines += "FILE KEPT.TIC\r\n";
     for (int q = 0; q < limit.queueFiles; ++q) dir.write("Q-" + std::to_string(q), lines);
     for (int t = 0; t < limit.ticFiles; ++t) dir.write("T" + std::to_string(t) + ".TIC", "");
-    const ProgramResult result = runProgram(dir.path());
+    const ProgramResult result = runBinary(dir.path());
     expectErrorStop(result, "Subscript out of range");
     EXPECT_EQ(ticFilesLeft(dir).size(), static_cast<std::size_t>(limit.ticFiles));
     EXPECT_EQ(result.output.find("DELETING"), std::string::npos);
@@ -209,7 +209,7 @@ TEST(CleaningRunErrors, SymlinkAsKeepListIsRefusedAndItsTargetUntouched) {
   ASSERT_EQ(symlink("precious", dir.file("Tiksweep.$$$").c_str()), 0);
   dir.write("Q-1", "FILE A.TIC\r\n");
   dir.write("B.TIC", "");
-  const ProgramResult result = runProgram(dir.path());
+  const ProgramResult result = runBinary(dir.path());
   expectErrorStop(result, "Path/File access error");
   EXPECT_EQ(dir.read("precious"), "keep me");
   EXPECT_TRUE(dir.exists("B.TIC"));
@@ -237,7 +237,7 @@ TEST_F(CleaningRunAsUser, UnreadableQueueFileStopsTheRunAndKeepsWhatWasWritten) 
   // Whichever comes first in the directory's order is readable; the second is not.
   const auto order = inDirectoryOrder(dir, {"Q-A", "Q-B"});
   chmod(dir.file(order[1]).c_str(), 0);
-  const ProgramResult result = runProgram(dir.path(), asUser());
+  const ProgramResult result = runBinary(dir.path(), asUser());
   expectErrorStop(result, "Path/File access error");
   EXPECT_EQ(dir.read("Tiksweep.$$$"), padded(order[0] == "Q-A" ? "A.TIC" : "B.TIC"));
   EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
@@ -248,7 +248,7 @@ TEST_F(CleaningRunAsUser, ReadOnlyDirectoryStopsAtTheKeepList) {
   dir.write("Q-1", "FILE A.TIC\r\n");
   dir.write("ORPHAN.TIC", "");
   chmod(dir.path().c_str(), 0755);
-  const ProgramResult result = runProgram(dir.path(), asUser());
+  const ProgramResult result = runBinary(dir.path(), asUser());
   expectErrorStop(result, "Path/File access error");
   EXPECT_FALSE(dir.exists("Tiksweep.$$$"));
   EXPECT_TRUE(dir.exists("ORPHAN.TIC"));

@@ -26,7 +26,7 @@ constexpr uid_t kNobody = 65534;
 
 }  // namespace
 
-ProgramResult runProgram(const std::string& dir, const RunOptions& options) {
+ProgramResult runBinary(const std::string& dir, const RunOptions& options) {
   ScratchDir capture;
   const std::string outPath = capture.file("stdout");
   const std::string errPath = capture.file("stderr");
@@ -80,7 +80,7 @@ bool unprivilegedUserCanRunProgram(std::string* reason) {
   RunOptions options;
   options.arguments = {"--version"};
   options.asUnprivilegedUser = true;
-  const ProgramResult result = runProgram(probe.path(), options);
+  const ProgramResult result = runBinary(probe.path(), options);
   if (result.exitStatus != 0) {
     *reason = "user 65534 cannot run " TIKSWEEP_BINARY " (a directory on its path is not searchable)";
     return false;

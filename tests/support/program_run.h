@@ -23,7 +23,7 @@ struct RunOptions {
 };
 
 // Runs the tiksweep binary in dir and waits for it.
-ProgramResult runProgram(const std::string& dir, const RunOptions& options = {});
+ProgramResult runBinary(const std::string& dir, const RunOptions& options = {});
 
 // Whether the unprivileged user can run the binary from this build tree (every directory on the
 // way must be searchable); tests that need it skip with the reason otherwise.
