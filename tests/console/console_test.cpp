@@ -67,7 +67,7 @@ TEST(ConsoleArguments, OutOfRangeEndsWithError5AtTheCallersPlace) {
   FakeTerminal terminal;
   Console console(terminal);
   const auto expectError5 = [](auto call) {
-    const std::source_location where = std::source_location::current();
+    const SourceLocation where = SourceLocation::current();
     try {
       call(where);
       ADD_FAILURE() << "no error";
@@ -79,14 +79,14 @@ TEST(ConsoleArguments, OutOfRangeEndsWithError5AtTheCallersPlace) {
   };
   for (const auto& [foreground, background] :
        {std::pair{32, 0}, std::pair{-1, 0}, std::pair{0, 16}, std::pair{0, -1}}) {
-    expectError5([&](std::source_location where) {
+    expectError5([&](SourceLocation where) {
       consoleSetColors(console, static_cast<std::int16_t>(foreground),
                        static_cast<std::int16_t>(background), where);
     });
   }
   for (const auto& [row, column] :
        {std::pair{0, 1}, std::pair{26, 1}, std::pair{1, 0}, std::pair{1, 81}, std::pair{-3, -3}}) {
-    expectError5([&](std::source_location where) {
+    expectError5([&](SourceLocation where) {
       consoleMoveTo(console, static_cast<std::int16_t>(row), static_cast<std::int16_t>(column),
                     where);
     });

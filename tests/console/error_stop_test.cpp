@@ -40,7 +40,7 @@ TEST(ErrorReport, NumbersWithoutTextAreUnprintable) {
 }
 
 TEST(ErrorReport, TheLocationIsTheCallersFileAndLine) {
-  const std::source_location here = std::source_location::current();
+  const SourceLocation here = SourceLocation::current();
   const Location location = Location::of(here);
   EXPECT_EQ(location.offset, here.line());
   EXPECT_EQ(location.segment, sourceFileNumber("error_stop_test.cpp"))
