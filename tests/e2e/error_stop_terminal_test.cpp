@@ -43,7 +43,7 @@ TEST(ErrorStopChild, DISABLED_FailsOnTheRealTerminal) {
   consoleWrite(console, "child ready", true);
   std::ofstream(pidFile) << getpid() << "\n";
   // Time for the test to type a key that the error stop must drop.
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   const int status = errorStop(console, files, kFailure);
   // The child stands in for main and ends here, so that the test framework writes nothing more
   // onto the terminal under test.
@@ -63,12 +63,15 @@ bool shows(const testing::ScreenCells& cells, const std::string& text) {
 }
 
 TEST(ErrorStopAtTheTerminal, WaitsForOneKeyTypedAfterThePromptAndEndsWithStatus1) {
+  // Interrupt, quit and suspend keys during the run give no signal either: the run goes on to
+  // its own end.
   SKIP_WITHOUT_TMUX();
   ScratchDirectory directory;
   TmuxPane pane(80, 25);
   pane.start(childCommand(directory.file("pid")), directory.path());
   ASSERT_TRUE(pane.waitForText("child ready"));
   pane.typeText("Q");  // typed during the run: dropped, never echoed
+  for (const char* key : {"C-c", "C-\\", "C-z"}) pane.pressKey(key);
   ASSERT_TRUE(pane.waitForText("Hit any key to return to system"));
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   EXPECT_FALSE(pane.exited()) << "a key typed before the prompt must not end the wait";

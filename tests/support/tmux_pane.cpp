@@ -187,6 +187,10 @@ void TmuxPane::typeText(const std::string& keys) {
   tmux(std::string("send-keys -t ") + kSession + " -l " + shellQuote(keys));
 }
 
+void TmuxPane::pressKey(const std::string& name) {
+  tmux(std::string("send-keys -t ") + kSession + " " + shellQuote(name));
+}
+
 ScreenCells TmuxPane::capture() const {
   return parseCapture(tmux(std::string("capture-pane -p -e -N -t ") + kSession), columns_, rows_);
 }

@@ -43,6 +43,8 @@ class TmuxPane {
                    std::chrono::milliseconds timeout = std::chrono::seconds(30));
   // Types keys as they are (tmux send-keys -l).
   void typeText(const std::string& keys);
+  // Presses one key by its tmux name ("C-c", "Enter", "F1").
+  void pressKey(const std::string& name);
 
   ScreenCells capture() const;
   PaneCursor cursor() const;
