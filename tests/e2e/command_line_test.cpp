@@ -2,23 +2,23 @@
 // line touches nothing.
 #include <gtest/gtest.h>
 
-#include "support/scratch_directory.h"
+#include "support/program_run.h"
 
 namespace tiksweep {
 namespace {
 
 using testing::runIn;
-using testing::ScratchDirectory;
+using testing::ScratchDir;
 using testing::shellQuote;
 
-void fillQueue(const ScratchDirectory& directory) {
+void fillQueue(const ScratchDir& directory) {
   directory.write("Q-0001.OUT", "FILE ABCD1234.TIC\r\n");
   directory.write("ABCD1234.TIC", "kept\r\n");
   directory.write("ORPHAN01.TIC", "orphan\r\n");
 }
 
 TEST(ProgramCommandLine, HelpAndVersionPrintOnStandardOutputAndTouchNothing) {
-  ScratchDirectory directory;
+  ScratchDir directory;
   fillQueue(directory);
   const std::string before = directory.listing();
   const auto help = runIn(directory, shellQuote(TIKSWEEP_BINARY) + " --help");
@@ -35,7 +35,7 @@ TEST(ProgramCommandLine, HelpAndVersionPrintOnStandardOutputAndTouchNothing) {
 
 TEST(ProgramCommandLine, AnUnknownOptionOrAStrayOperandGivesTwoAndTouchesNothing) {
   for (const char* arguments : {"--force", "-x", "ORPHAN01.TIC", "--help extra", "-- -h"}) {
-    ScratchDirectory directory;
+    ScratchDir directory;
     fillQueue(directory);
     const std::string before = directory.listing();
     const auto result = runIn(directory, shellQuote(TIKSWEEP_BINARY) + " " + arguments);

@@ -16,13 +16,13 @@
 #include "console/sequential_files.h"
 #include "platform/posix_terminal.h"
 #include "support/fake_file_system.h"
-#include "support/scratch_directory.h"
+#include "support/program_run.h"
 #include "support/tmux_pane.h"
 
 namespace tiksweep {
 namespace {
 
-using testing::ScratchDirectory;
+using testing::ScratchDir;
 using testing::shellQuote;
 using testing::TmuxPane;
 
@@ -66,7 +66,7 @@ TEST(ErrorStopAtTheTerminal, WaitsForOneKeyTypedAfterThePromptAndEndsWithStatus1
   // Interrupt, quit and suspend keys during the run give no signal either: the run goes on to
   // its own end.
   SKIP_WITHOUT_TMUX();
-  ScratchDirectory directory;
+  ScratchDir directory;
   TmuxPane pane(80, 25);
   pane.start(childCommand(directory.file("pid")), directory.path());
   ASSERT_TRUE(pane.waitForText("child ready"));
@@ -97,7 +97,7 @@ TEST(ErrorStopAtTheTerminal, WaitsForOneKeyTypedAfterThePromptAndEndsWithStatus1
 TEST(ErrorStopAtTheTerminal, DoesNotWaitWhenInputOrOutputIsRedirected) {
   SKIP_WITHOUT_TMUX();
   for (const char* redirect : {" < /dev/null", " > report.txt"}) {
-    ScratchDirectory directory;
+    ScratchDir directory;
     TmuxPane pane(80, 25);
     pane.start(childCommand(directory.file("pid")) + redirect, directory.path());
     ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(15))) << redirect;
@@ -118,7 +118,7 @@ TEST(ErrorStopAtTheTerminal, DoesNotWaitWhenInputOrOutputIsRedirected) {
 TEST(ErrorStopAtTheTerminal, ATerminationSignalDuringTheWaitHandsTheTerminalBack) {
   SKIP_WITHOUT_TMUX();
   for (const int signal : {SIGTERM, SIGHUP}) {
-    ScratchDirectory directory;
+    ScratchDir directory;
     TmuxPane pane(80, 25);
     pane.start(childCommand(directory.file("pid")), directory.path());
     ASSERT_TRUE(pane.waitForText("Hit any key to return to system"));

@@ -2,17 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "run/run_driver.h"
-#include "support/scratch_directory.h"
+#include "support/program_run.h"
 
 namespace tiksweep {
 namespace {
 
 using testing::runIn;
-using testing::ScratchDirectory;
+using testing::ScratchDir;
 using testing::shellQuote;
 
 TEST(StreamRoute, RedirectedOutputHoldsExactlyTheBannerAndTheEmptyQueueLine) {
-  ScratchDirectory directory;
+  ScratchDir directory;
   const auto result = runIn(directory, shellQuote(TIKSWEEP_BINARY) + " > report.txt");
   EXPECT_EQ(result.status, 0);
   const std::string report = directory.read("report.txt");
@@ -23,7 +23,7 @@ TEST(StreamRoute, RedirectedOutputHoldsExactlyTheBannerAndTheEmptyQueueLine) {
 }
 
 TEST(StreamRoute, AClosedPipeDoesNotKillTheRun) {
-  ScratchDirectory directory;
+  ScratchDir directory;
   // The reader is gone before the program starts, so its first write meets a closed pipe.
   const auto result = runIn(
       directory, "bash -c " + shellQuote("(sleep 0.3; exec " + shellQuote(TIKSWEEP_BINARY) +

@@ -4,13 +4,13 @@
 
 #include "console/screen_model.h"
 #include "run/run_driver.h"
-#include "support/scratch_directory.h"
+#include "support/program_run.h"
 #include "support/tmux_pane.h"
 
 namespace tiksweep {
 namespace {
 
-using testing::ScratchDirectory;
+using testing::ScratchDir;
 using testing::shellQuote;
 using testing::TmuxPane;
 
@@ -30,7 +30,7 @@ class TerminalScreen : public ::testing::TestWithParam<int> {};
 TEST_P(TerminalScreen, AnEmptyQueueRunShowsTheModelAndHandsTheTerminalBack) {
   SKIP_WITHOUT_TMUX();
   const int rows = GetParam();
-  ScratchDirectory directory;
+  ScratchDir directory;
   TmuxPane pane(80, rows);
   pane.start(shellQuote(TIKSWEEP_BINARY), directory.path());
   ASSERT_TRUE(pane.waitForExit());
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, TerminalScreen, ::testing::Values(25, 24),
 
 TEST(SmallTerminal, GetsThePlainReportWithoutColoursAndIsHandedBack) {
   SKIP_WITHOUT_TMUX();
-  ScratchDirectory directory;
+  ScratchDir directory;
   TmuxPane pane(70, 12);
   pane.start(shellQuote(TIKSWEEP_BINARY), directory.path());
   ASSERT_TRUE(pane.waitForExit());
@@ -78,7 +78,7 @@ TEST(SmallTerminal, GetsThePlainReportWithoutColoursAndIsHandedBack) {
 
 TEST(DumbTerminal, GetsThePlainReport) {
   SKIP_WITHOUT_TMUX();
-  ScratchDirectory directory;
+  ScratchDir directory;
   TmuxPane pane(80, 25);
   pane.start("TERM=dumb " + shellQuote(TIKSWEEP_BINARY), directory.path());
   ASSERT_TRUE(pane.waitForExit());

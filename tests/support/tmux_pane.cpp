@@ -1,6 +1,6 @@
 #include "support/tmux_pane.h"
 
-#include "support/scratch_directory.h"
+#include "support/program_run.h"
 
 #include <stdio.h>
 #include <stdlib.h>
