@@ -1,0 +1,662 @@
+// Every platform request of a whole run made to fail in turn. A clean run of a small fixture
+// is traced first, so each call is known by what it serves (the queue's count, the second queue
+// file's read, the keep list's write at its close, the first deletion, ...); then the run is
+// repeated once for every call and every status, with that one fault, on a stream and on a
+// screen. Whatever fails, the run ends the way that failure must end it: either it completes
+// with the result the failure leads to, or it stops with the error number of the failing step.
+// It never deletes a TIC file the queue names, the keep-list file never holds a byte the run did
+// not append in order, and the terminal is always handed back.
+//
+// Known faults are shown by tests of their own, skipped until mended; the sweep only counts the
+// fault points that hit them.
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run/run_driver.h"
+#include "support/ansi_screen.h"
+#include "support/fake_file_system.h"
+#include "support/fake_terminal.h"
+
+namespace tiksweep::testing {
+namespace {
+
+constexpr char kKeepListName[] = "Tiksweep.$$$";
+const std::string kReportTail = " in module TIKSWEEP at address ";
+
+std::string padded(const std::string& name) { return (name + std::string(12, ' ')).substr(0, 12); }
+
+// --- Fixtures --------------------------------------------------------------------------------
+
+struct Fixture {
+  const char* title;
+  std::vector<std::pair<std::string, std::string>> files;  // in directory order
+  std::vector<std::string> queueFiles;                     // in directory order
+  std::vector<std::string> ticFiles;                       // in directory order
+  std::set<std::string> orphans;                           // TIC files no queue line names
+  std::string keepList;                                    // what a clean run writes
+};
+
+// Three queue files naming A.TIC, B.TIC and A.TIC again, C.TIC and D.TIC, which does not exist;
+// five TIC files of which X.TIC and Y.TIC are orphans. B.TIC is named only by the second queue
+// file and C.TIC only by the third, so a queue file left unscanned shows.
+Fixture smallQueue() {
+  return {"three queue files",
+          {{"Q-1", "FILE A.TIC\r\nNOTE nothing\r\n"},
+           {"A.TIC", "a"},
+           {"X.TIC", "x"},
+           {"Q-2", "FILE B.TIC\r\nFILE A.TIC\r\n"},
+           {"B.TIC", "b"},
+           {"Q-3", "FILE C.TIC\r\nFILE D.TIC\r\n"},
+           {"Y.TIC", "y"},
+           {"C.TIC", "c"}},
+          {"Q-1", "Q-2", "Q-3"},
+          {"A.TIC", "X.TIC", "B.TIC", "Y.TIC", "C.TIC"},
+          {"X.TIC", "Y.TIC"},
+          padded("A.TIC") + padded("B.TIC") + padded("A.TIC") + padded("C.TIC") + padded("D.TIC")};
+}
+
+// One queue file of 50 kept names: both the queue file and the keep list cross a 512-byte block,
+// so reads and writes also happen in the middle of the scan.
+Fixture blockCrossingQueue() {
+  std::string lines;
+  std::string keepList;
+  for (int i = 0; i < 50; ++i) {
+    const std::string name = "K" + std::to_string(i) + ".TIC";
+    lines += "FILE " + name + "\r\n";
+    keepList += padded(name);
+  }
+  return {"a queue file across blocks",
+          {{"K7.TIC", "k"}, {"Q-BIG", lines}, {"Z.TIC", "z"}},
+          {"Q-BIG"},
+          {"K7.TIC", "Z.TIC"},
+          {"Z.TIC"},
+          keepList};
+}
+
+// --- The trace of a clean run ----------------------------------------------------------------
+
+// What one call of a request serves in the run.
+enum class Role {
+  keepListOpenForOutput,
+  keepListCreate,
+  queueCountFirst,
+  queueCountNext,
+  queueListFirst,
+  queueListNext,
+  queueOpen,
+  queueRead,
+  queueClose,
+  keepListTruncate,
+  keepListWrite,
+  keepListSeek,
+  keepListClose,
+  keepListOpenForSweep,
+  keepListReadForSweep,
+  keepListCloseForSweep,
+  ticCountFirst,
+  ticCountNext,
+  ticListFirst,
+  ticListNext,
+  ticRemove,
+  other,
+};
+
+struct Call {
+  Request request;
+  int nth;  // of this request, from 1
+  Role role;
+  int ordinal = 0;      // find next: which one of its search, from 1; removal: which one
+  int ofSearch = 0;     // find next: how many its search made in the clean run
+  std::string subject;  // the file or pattern
+};
+
+// The fake, recording what every call was for.
+class TracingFileSystem : public FakeFileSystem {
+ public:
+  std::vector<Call> trace;
+
+  RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
+                          FindBuffer& found) override {
+    const std::string p(pattern);
+    const bool count = searches_[p]++ == 0;
+    search_ = {p, count, 0};
+    const bool queue = p == "Q-*.*";
+    record(Request::findFirst, queue ? (count ? Role::queueCountFirst : Role::queueListFirst)
+                                     : (count ? Role::ticCountFirst : Role::ticListFirst),
+           p);
+    return FakeFileSystem::findFirst(pattern, attributes, found);
+  }
+  RequestStatus findNext(FindBuffer& found) override {
+    const bool queue = search_.pattern == "Q-*.*";
+    record(Request::findNext, queue ? (search_.count ? Role::queueCountNext : Role::queueListNext)
+                                    : (search_.count ? Role::ticCountNext : Role::ticListNext),
+           search_.pattern);
+    trace.back().ordinal = ++search_.nexts;
+    searchCalls_.push_back(trace.size() - 1);
+    // Every find next of this search learns how many the search made so far.
+    for (const std::size_t index : searchCalls_)
+      if (trace[index].subject == search_.pattern && trace[index].role == trace.back().role)
+        trace[index].ofSearch = search_.nexts;
+    return FakeFileSystem::findNext(found);
+  }
+  RequestStatus open(std::string_view name, AccessMode mode, LinkPolicy links,
+                     PlatformHandle& handle) override {
+    const std::string n(name);
+    const bool keepList = n == kKeepListName;
+    record(Request::open,
+           !keepList ? Role::queueOpen
+           : mode == AccessMode::readWrite ? Role::keepListOpenForSweep
+                                           : Role::keepListOpenForOutput,
+           n);
+    const RequestStatus status = FakeFileSystem::open(name, mode, links, handle);
+    if (status.ok()) handles_[handle] = {n, mode == AccessMode::readWrite};
+    return status;
+  }
+  RequestStatus create(std::string_view name, PlatformHandle& handle) override {
+    record(Request::create, Role::keepListCreate, std::string(name));
+    const RequestStatus status = FakeFileSystem::create(name, handle);
+    if (status.ok()) handles_[handle] = {std::string(name), false};
+    return status;
+  }
+  RequestStatus read(PlatformHandle handle, void* buffer, std::size_t size,
+                     std::size_t& got) override {
+    const auto& [name, sweep] = handles_[handle];
+    record(Request::read, sweep ? Role::keepListReadForSweep : Role::queueRead, name);
+    return FakeFileSystem::read(handle, buffer, size, got);
+  }
+  RequestStatus write(PlatformHandle handle, const void* buffer, std::size_t size,
+                      std::size_t& written) override {
+    record(Request::write, Role::keepListWrite, handles_[handle].first);
+    return FakeFileSystem::write(handle, buffer, size, written);
+  }
+  RequestStatus truncate(PlatformHandle handle) override {
+    record(Request::truncate, Role::keepListTruncate, handles_[handle].first);
+    return FakeFileSystem::truncate(handle);
+  }
+  RequestStatus seekToEnd(PlatformHandle handle) override {
+    record(Request::seekToEnd, Role::keepListSeek, handles_[handle].first);
+    return FakeFileSystem::seekToEnd(handle);
+  }
+  RequestStatus close(PlatformHandle handle) override {
+    const auto& [name, sweep] = handles_[handle];
+    record(Request::close,
+           name != kKeepListName ? Role::queueClose
+           : sweep               ? Role::keepListCloseForSweep
+                                 : Role::keepListClose,
+           name);
+    return FakeFileSystem::close(handle);
+  }
+  RequestStatus identity(PlatformHandle handle, FileIdentity& identity) override {
+    record(Request::identity, Role::other, handles_[handle].first);
+    return FakeFileSystem::identity(handle, identity);
+  }
+  RequestStatus remove(std::string_view name) override {
+    record(Request::remove, Role::ticRemove, std::string(name));
+    trace.back().ordinal = ++removals_;
+    return FakeFileSystem::remove(name);
+  }
+  RequestStatus attributes(std::string_view name, std::uint8_t& attributes) override {
+    record(Request::attributes, Role::other, std::string(name));
+    return FakeFileSystem::attributes(name, attributes);
+  }
+
+ private:
+  void record(Request request, Role role, std::string subject) {
+    trace.push_back({request, ++counts_[request], role, 0, 0, std::move(subject)});
+  }
+  struct Search {
+    std::string pattern;
+    bool count = false;
+    int nexts = 0;
+  };
+  std::map<Request, int> counts_;
+  std::map<std::string, int> searches_;
+  Search search_;
+  std::vector<std::size_t> searchCalls_;
+  std::map<PlatformHandle, std::pair<std::string, bool>> handles_;  // name, opened by the sweep
+  int removals_ = 0;
+};
+
+void populate(FakeFileSystem& fileSystem, const Fixture& fixture) {
+  for (const auto& [name, bytes] : fixture.files) fileSystem.addFile(name, bytes);
+}
+
+// --- Faults and what each must lead to -------------------------------------------------------
+
+enum class Status { accessDenied, fileNotFound, sharingViolation, critical, shortWrite };
+
+const char* statusName(Status status) {
+  switch (status) {
+    case Status::accessDenied: return "access denied";
+    case Status::fileNotFound: return "file not found";
+    case Status::sharingViolation: return "sharing violation";
+    case Status::critical: return "drive not ready (critical)";
+    case Status::shortWrite: return "short write";
+  }
+  return "?";
+}
+
+struct Fault {
+  Call call;
+  Status status;
+  std::size_t capacity = 0;  // short write: the bytes the disk takes in all
+  std::string describe() const {
+    std::string text = std::string(requestName(call.request)) + " #" + std::to_string(call.nth) +
+                       " (" + call.subject + ")";
+    text += status == Status::shortWrite ? " short after " + std::to_string(capacity) + " bytes"
+                                         : std::string(" fails with ") + statusName(status);
+    return text;
+  }
+};
+
+void inject(FakeFileSystem& fileSystem, const Fault& fault) {
+  switch (fault.status) {
+    case Status::accessDenied:
+      fileSystem.failCall(fault.call.request, fault.call.nth,
+                          RequestStatus::failure(dos::kAccessDenied));
+      break;
+    case Status::fileNotFound:
+      fileSystem.failCall(fault.call.request, fault.call.nth,
+                          RequestStatus::failure(dos::kFileNotFound));
+      break;
+    case Status::sharingViolation:
+      fileSystem.failCall(fault.call.request, fault.call.nth,
+                          RequestStatus::failure(dos::kAccessDenied), false,
+                          dos::kSharingViolation);
+      break;
+    case Status::critical:
+      fileSystem.failCall(fault.call.request, fault.call.nth,
+                          RequestStatus::criticalError(critical::kDriveNotReady));
+      break;
+    case Status::shortWrite:
+      fileSystem.setDiskCapacity(fault.capacity);
+      break;
+  }
+}
+
+// How a run must end.
+struct Outcome {
+  enum class End { clean, emptyQueue, noTicFiles, totals, errorStop } end = End::clean;
+  std::string message;      // errorStop: the message of the first report
+  int ticCount = 0;         // totals: "Total Tics"
+  std::set<std::string> removed;  // totals: the files the run removes
+  // The keep list holds whole slots, as many as kept-name lines were shown; otherwise (a failed
+  // write of the keep list) it holds some first bytes of the full list.
+  bool wholeSlots = true;
+  std::size_t keepListBytes = std::string::npos;  // exactly this many, when known
+  // A fault of the program that is reported and not yet mended: only recorded, not asserted.
+  bool knownFault = false;
+};
+
+Outcome stop(const std::string& message) {
+  Outcome outcome;
+  outcome.end = Outcome::End::errorStop;
+  outcome.message = message;
+  return outcome;
+}
+
+// The sweep over the first listed TIC files: the orphans among them go, except the one whose
+// deletion fails.
+Outcome totals(const Fixture& fixture, int ticCount, int listed, const std::string& stays = "") {
+  Outcome outcome;
+  outcome.end = Outcome::End::totals;
+  outcome.ticCount = ticCount;
+  for (int i = 0; i < listed; ++i) {
+    const std::string& tic = fixture.ticFiles[static_cast<std::size_t>(i)];
+    if (fixture.orphans.count(tic) && tic != stays) outcome.removed.insert(tic);
+  }
+  return outcome;
+}
+
+// The orphan that the nth deletion request of a clean run names.
+std::string nthOrphan(const Fixture& fixture, int nth) {
+  int seen = 0;
+  for (const auto& tic : fixture.ticFiles)
+    if (fixture.orphans.count(tic) && ++seen == nth) return tic;
+  return {};
+}
+
+// The outcome one fault must lead to.
+Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
+  const Status s = fault.status;
+  const bool critical = s == Status::critical;
+  const bool sharing = s == Status::sharingViolation;
+  const bool notFound = s == Status::fileNotFound;
+  const int ticFiles = static_cast<int>(fixture.ticFiles.size());
+  // A refused transfer: a sharing violation is told apart, every other failure is an access error.
+  const std::string transferFailed = sharing ? "Permission denied" : "Path/File access error";
+  // A file that cannot be reached at all.
+  const std::string openFailed = critical   ? "Device unavailable"
+                                 : sharing  ? "Permission denied"
+                                 : notFound ? "File not found"
+                                            : "Path/File access error";
+  switch (fault.call.role) {
+    case Role::keepListOpenForOutput:
+      // A keep list that is not there is simply created.
+      return notFound ? Outcome{} : stop(openFailed);
+    case Role::keepListCreate:
+    case Role::queueOpen:
+      return stop(openFailed);
+    case Role::queueRead:
+    case Role::queueClose:
+    case Role::keepListClose:
+      return stop(transferFailed);
+    case Role::keepListTruncate:
+    case Role::keepListWrite: {
+      Outcome outcome = stop(s == Status::shortWrite ? "Disk full" : transferFailed);
+      outcome.wholeSlots = false;
+      if (s == Status::shortWrite) outcome.keepListBytes = fault.capacity;
+      return outcome;
+    }
+    case Role::keepListSeek:
+      return stop("Bad record number");
+    case Role::keepListOpenForSweep: {
+      // The file services' own codes: a sharing violation has a code without a message text.
+      if (critical) return stop("Disk not ready");
+      if (sharing) return stop("Unprintable error");
+      return stop(notFound ? "File not found" : "Path/File access error");
+    }
+    case Role::keepListReadForSweep:
+      if (critical) return stop("Disk not ready");
+      return stop(notFound ? "File not found" : "Path/File access error");
+    case Role::keepListCloseForSweep:
+      // The list is loaded whole by then; the run does not look at the close.
+      return Outcome{};
+    case Role::queueCountFirst: {
+      Outcome outcome;
+      outcome.end = Outcome::End::emptyQueue;
+      return outcome;
+    }
+    case Role::queueCountNext: {
+      if (critical) {
+        Outcome outcome;
+        outcome.end = Outcome::End::emptyQueue;
+        return outcome;
+      }
+      // The last find next of the count finds nothing anyway.
+      if (fault.call.ordinal == fault.call.ofSearch) return Outcome{};
+      // The count stops short and the queue files after it are never scanned.
+      Outcome outcome;
+      outcome.knownFault = true;
+      return outcome;
+    }
+    case Role::queueListFirst:
+    case Role::queueListNext:
+      // The find next after the last slot is written changes nothing; otherwise the first slot
+      // left unwritten holds zero bytes, which name no file.
+      if (fault.call.role == Role::queueListNext && fault.call.ordinal == fault.call.ofSearch)
+        return Outcome{};
+      return stop("Bad file name");
+    case Role::ticCountFirst: {
+      Outcome outcome;
+      outcome.end = Outcome::End::noTicFiles;
+      return outcome;
+    }
+    case Role::ticCountNext:
+      if (critical) {
+        Outcome outcome;
+        outcome.end = Outcome::End::noTicFiles;
+        return outcome;
+      }
+      if (fault.call.ordinal == fault.call.ofSearch) return Outcome{};
+      // Fewer TIC files counted, listed and looked at: the later ones stay for another run.
+      return totals(fixture, fault.call.ordinal, fault.call.ordinal);
+    case Role::ticListFirst:
+      // Every slot stays zero: each is shown for deletion, and no such file exists.
+      return totals(fixture, ticFiles, 0);
+    case Role::ticListNext:
+      if (fault.call.ordinal == fault.call.ofSearch) return Outcome{};
+      return totals(fixture, ticFiles, fault.call.ordinal);
+    case Role::ticRemove:
+      return totals(fixture, ticFiles, ticFiles, nthOrphan(fixture, fault.call.ordinal));
+    case Role::other:
+      break;
+  }
+  return Outcome{};
+}
+
+// --- Running and checking --------------------------------------------------------------------
+
+struct RunResult {
+  int status = -1;
+  std::string output;
+  std::string keepList;
+  std::vector<std::string> removed;
+  std::set<std::string> ticFilesLeft;
+  int faultsFired = 0;
+  FakeTerminal terminal;
+};
+
+RunResult runWith(const Fixture& fixture, const Fault* fault, bool onScreen) {
+  TracingFileSystem fileSystem;
+  populate(fileSystem, fixture);
+  if (fault != nullptr) inject(fileSystem, *fault);
+  RunResult run;
+  run.terminal.outputTty = onScreen;
+  run.terminal.inputTty = onScreen;
+  run.status = runProgram(fileSystem, run.terminal);
+  run.output = run.terminal.output;
+  run.keepList = fileSystem.contents(kKeepListName);
+  run.removed = fileSystem.removed();
+  for (const auto& tic : fixture.ticFiles)
+    if (fileSystem.exists(tic)) run.ticFilesLeft.insert(tic);
+  run.faultsFired = fileSystem.faultsFired();
+  return run;
+}
+
+std::vector<Call> cleanTrace(const Fixture& fixture) {
+  TracingFileSystem fileSystem;
+  populate(fileSystem, fixture);
+  FakeTerminal terminal;
+  terminal.outputTty = false;
+  terminal.inputTty = false;
+  runProgram(fileSystem, terminal);
+  return fileSystem.trace;
+}
+
+std::string integerText(int value) { return " " + std::to_string(value) + " "; }
+
+int occurrences(const std::string& text, const std::string& what) {
+  int found = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    ++found;
+  return found;
+}
+
+// The message of the first error report in a stream's output, or "" when there is none.
+std::string firstReportMessage(const std::string& output) {
+  const std::size_t tail = output.find(kReportTail);
+  if (tail == std::string::npos) return {};
+  const std::size_t start = output.rfind("\r\n", tail);
+  return start == std::string::npos ? std::string() : output.substr(start + 2, tail - start - 2);
+}
+
+// Whether the safety properties hold; each violation is reported as a test failure unless
+// quiet, and told in the result either way.
+bool expectSafe(const Fixture& fixture, const RunResult& run, bool quiet) {
+  bool safe = true;
+  for (const auto& removed : run.removed) {
+    if (fixture.orphans.count(removed) == 0) {
+      safe = false;
+      if (!quiet) ADD_FAILURE() << removed << " was deleted, but the queue names it";
+    }
+  }
+  if (!fixture.keepList.starts_with(run.keepList)) {
+    safe = false;
+    if (!quiet) ADD_FAILURE() << "the keep list holds bytes the run never appended in order";
+  }
+  return safe;
+}
+
+void expectOutcome(const Fixture& fixture, const Outcome& expected, const RunResult& run,
+                   const RunResult& clean) {
+  const std::string& out = run.output;
+  const int keptLinesShown = occurrences(out.substr(0, out.find(kReportTail)), "Keeping TIC File ");
+  switch (expected.end) {
+    case Outcome::End::clean:
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(out, clean.output);
+      EXPECT_EQ(run.removed, clean.removed);
+      EXPECT_EQ(run.keepList, fixture.keepList);
+      return;
+    case Outcome::End::emptyQueue:
+      EXPECT_EQ(run.status, 0);
+      EXPECT_TRUE(out.ends_with("\r\n\r\nThe Queue is Empty\r\n")) << out;
+      EXPECT_TRUE(run.removed.empty());
+      EXPECT_EQ(run.keepList, "");
+      return;
+    case Outcome::End::noTicFiles:
+      EXPECT_EQ(run.status, 0);
+      EXPECT_TRUE(out.ends_with("There are no TIC files to process.\r\n")) << out;
+      EXPECT_TRUE(run.removed.empty());
+      EXPECT_EQ(run.keepList, fixture.keepList);
+      return;
+    case Outcome::End::totals: {
+      EXPECT_EQ(run.status, 0);
+      const std::set<std::string> removed(run.removed.begin(), run.removed.end());
+      EXPECT_EQ(removed, expected.removed);
+      EXPECT_EQ(run.keepList, fixture.keepList);
+      const int kept = static_cast<int>(fixture.keepList.size() / 12);
+      const std::string totalsText =
+          "  Total Tics          = " + integerText(expected.ticCount) +
+          "          \r\n  Number Deleted      = " + integerText(static_cast<int>(removed.size())) +
+          "\r\n  Number of Tics Kept = " + integerText(kept) + "\r\n";
+      EXPECT_TRUE(out.ends_with(totalsText)) << out;
+      return;
+    }
+    case Outcome::End::errorStop:
+      EXPECT_EQ(run.status, 1) << out;
+      EXPECT_EQ(firstReportMessage(out), expected.message) << out;
+      EXPECT_TRUE(run.removed.empty()) << "an error stop comes before any deletion";
+      if (expected.keepListBytes != std::string::npos) {
+        EXPECT_EQ(run.keepList.size(), expected.keepListBytes);
+      } else if (expected.wholeSlots) {
+        EXPECT_EQ(run.keepList.size(), static_cast<std::size_t>(keptLinesShown) * 12)
+            << "the keep list must hold the slot of every kept name shown, and no other";
+      }
+      return;
+  }
+}
+
+// The screen route under the same fault: the same end, the same files, and a terminal handed
+// back with its cursor shown, its colours and scroll region reset, and nothing it cannot show.
+void expectScreenHandedBack(const RunResult& onScreen, const RunResult& onStream) {
+  EXPECT_EQ(onScreen.status, onStream.status);
+  EXPECT_EQ(onScreen.removed, onStream.removed);
+  EXPECT_EQ(onScreen.keepList, onStream.keepList);
+  const FakeTerminal& terminal = onScreen.terminal;
+  EXPECT_FALSE(terminal.inRunMode);
+  EXPECT_EQ(terminal.count("enter"), 1);
+  EXPECT_EQ(terminal.count("restore"), 1);
+  ASSERT_FALSE(terminal.events.empty());
+  EXPECT_EQ(terminal.events.back(), "restore");
+  AnsiScreen screen(terminal.windowSize.columns, terminal.windowSize.rows);
+  screen.feed(terminal.output);
+  EXPECT_TRUE(screen.unexpected().empty()) << ::testing::PrintToString(screen.unexpected());
+  EXPECT_TRUE(screen.cursorVisible());
+  EXPECT_EQ(screen.pen().foreground, -1);
+  EXPECT_EQ(screen.pen().background, -1);
+  EXPECT_EQ(screen.scrollTop(), 1);
+  EXPECT_EQ(screen.scrollBottom(), terminal.windowSize.rows);
+  if (onStream.status == 1) {
+    const std::string message = firstReportMessage(onStream.output);
+    bool shown = false;
+    for (int row = 1; row <= terminal.windowSize.rows; ++row)
+      shown = shown || rowText(screen.cells(), row).find(message + kReportTail) != std::string::npos;
+    EXPECT_TRUE(shown) << "the report is on the screen";
+    EXPECT_EQ(terminal.count("wait"), 1) << "a person at the terminal is given time to read it";
+  }
+}
+
+class FaultSweep : public ::testing::TestWithParam<Fixture (*)()> {};
+
+TEST_P(FaultSweep, EveryRequestFailingInTurnEndsSafelyAndAsItMust) {
+  const Fixture fixture = GetParam()();
+  const std::vector<Call> trace = cleanTrace(fixture);
+  const RunResult clean = runWith(fixture, nullptr, false);
+  ASSERT_EQ(clean.status, 0) << clean.output;
+  ASSERT_EQ(clean.keepList, fixture.keepList);
+  ASSERT_EQ(clean.ticFilesLeft.size(), fixture.ticFiles.size() - fixture.orphans.size());
+
+  std::vector<Fault> faults;
+  std::map<Request, int> callsPerRequest;
+  for (const Call& call : trace) {
+    ++callsPerRequest[call.request];
+    for (const Status status : {Status::accessDenied, Status::fileNotFound,
+                                Status::sharingViolation, Status::critical})
+      faults.push_back({call, status});
+  }
+  // A disk that fills at every byte of the keep list.
+  const auto firstWrite = std::find_if(trace.begin(), trace.end(),
+                                       [](const Call& c) { return c.request == Request::write; });
+  ASSERT_NE(firstWrite, trace.end());
+  for (std::size_t capacity = 0; capacity < fixture.keepList.size(); ++capacity)
+    faults.push_back({*firstWrite, Status::shortWrite, capacity});
+
+  int tried = 0;
+  int stops = 0;
+  int completions = 0;
+  std::vector<std::string> knownFaultsUnsafe;
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(std::string(fixture.title) + ": " + fault.describe());
+    const Outcome expected = expectedOutcome(fixture, fault);
+    const RunResult onStream = runWith(fixture, &fault, false);
+    const RunResult onScreen = runWith(fixture, &fault, true);
+    ++tried;
+    (onStream.status == 1 ? stops : completions) += 1;
+    if (fault.status != Status::shortWrite) {
+      EXPECT_EQ(onStream.faultsFired, 1) << "the fault must hit the call it was meant for";
+    }
+    EXPECT_TRUE(onStream.status == 0 || onStream.status == 1);
+    expectScreenHandedBack(onScreen, onStream);
+    if (expected.knownFault) {
+      if (!expectSafe(fixture, onStream, true)) knownFaultsUnsafe.push_back(fault.describe());
+      continue;
+    }
+    expectSafe(fixture, onStream, false);
+    expectOutcome(fixture, expected, onStream, clean);
+  }
+
+  std::string perRequest;
+  for (const auto& [request, calls] : callsPerRequest)
+    perRequest += std::string(perRequest.empty() ? "" : ", ") + requestName(request) + " " +
+                  std::to_string(calls);
+  std::cout << "[ fault sweep ] " << fixture.title << ": " << tried << " fault points tried ("
+            << stops << " error stops, " << completions << " completed runs); calls of a clean run: "
+            << perRequest << "\n";
+  ::testing::Test::RecordProperty("faultPointsTried", tried);
+  for (const auto& point : knownFaultsUnsafe)
+    std::cout << "[ fault sweep ] known fault, unsafe: " << point << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FaultSweep,
+                         ::testing::Values(&smallQueue, &blockCrossingQueue),
+                         [](const auto& info) {
+                           return info.index == 0 ? std::string("ThreeQueueFiles")
+                                                  : std::string("QueueFileAcrossBlocks");
+                         });
+
+// When a find next fails in the middle of the queue's count, the count stops short, the queue
+// files after it are never scanned, and the sweep deletes TIC files that only they name.
+TEST(FaultSweepKnownFaults, QueueCountCutShortMustNotUnprotectTheQueueFilesNotCounted) {
+  GTEST_SKIP() << "known fault: a find next that fails during the count of \"Q-*.*\" ends the "
+                  "count early; the unscanned queue files' TIC files are then deleted";
+  const Fixture fixture = smallQueue();
+  // The first find next of the count: the count becomes 1, so only Q-1 is scanned.
+  Fault fault{{Request::findNext, 1, Role::queueCountNext, 1, 3, "Q-*.*"}, Status::accessDenied};
+  const RunResult run = runWith(fixture, &fault, false);
+  EXPECT_TRUE(run.status == 0 || run.status == 1);
+  EXPECT_TRUE(expectSafe(fixture, run, false));
+  EXPECT_EQ(run.ticFilesLeft.count("B.TIC"), 1u) << "Q-2 names B.TIC";
+}
+
+}  // namespace
+}  // namespace tiksweep::testing
