@@ -1,0 +1,219 @@
+// Queue lines made to attack the terminal: escape, CSI and OSC sequences, C1 bytes and the rest of
+// 128-255, C0 controls, very long lines. On the screen the run must show every such byte as its
+// code page 437 glyph (or do what the screen model does with it) and leave the terminal's title
+// and modes as they were; to a file the bytes go out as they are, since a file is no terminal.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/integer_text.h"
+#include "console/screen_model.h"
+#include "run/run_driver.h"
+#include "support/program_run.h"
+#include "support/tmux_pane.h"
+
+namespace tiksweep {
+namespace {
+
+using testing::ScratchDir;
+using testing::shellQuote;
+using testing::TmuxPane;
+
+std::string padded(const std::string& name) { return (name + std::string(12, ' ')).substr(0, 12); }
+
+const std::string kClearAndRed = "\x1b[2J\x1b[31mRED.TIC";
+const std::string kTitleByBel = "\x1b]0;pwned by BEL\x07T1.TIC";
+const std::string kTitleByST = "\x1b]2;pwned by ST\x1b\\T2.TIC";
+// Alternate screen, mouse reporting, insert mode, keypad mode, no autowrap, origin mode.
+const std::string kModes =
+    "\x1b[?1049h\x1b[?1000h\x1b[?1006h\x1b[4h\x1b=\x1b[?1h\x1b[?7l\x1b[?6hMODES.TIC";
+// C1 controls (0x9B is a one-byte CSI, 0x9D a one-byte OSC) and every other high byte.
+std::string highBytes() {
+  std::string bytes;
+  for (int c = 0x80; c <= 0xFF; ++c) bytes += static_cast<char>(c);
+  return bytes + ".TIC";
+}
+// The C0 bytes that are shown as glyphs, ESC and DEL among them.
+std::string c0Glyphs() {
+  std::string bytes;
+  for (int c = 1; c < 0x20; ++c)
+    if (c != 7 && c != 9 && c != 10 && c != 11 && c != 12 && c != 13 && c != 0x1A &&
+        (c < 0x1C || c > 0x1F))
+      bytes += static_cast<char>(c);
+  return bytes + "\x7f.TIC";
+}
+
+// Queue lines, each "FILE " and a kept name.
+struct HostileRun {
+  const char* title;
+  std::vector<std::string> keptNames;
+};
+
+// Every sequence once as a name of its own, then all of them together in one last name that
+// starts low enough on the screen (after 160 bytes of padding on rows 13 and 14) that the
+// totals leave it visible.
+HostileRun glyphRun() {
+  const std::vector<std::string> attacks = {kClearAndRed, kTitleByBel, kTitleByST, kModes,
+                                            highBytes(), c0Glyphs()};
+  HostileRun run{"escape sequences and high bytes", {"KEEP.TIC"}};
+  std::string all(160, 'p');
+  for (const auto& attack : attacks) {
+    run.keptNames.push_back(attack);
+    all += attack;
+  }
+  run.keptNames.push_back(all);
+  return run;
+}
+
+// Bytes that do something on the screen (bell, tab, home, clear, cursor moves, line feed), and a
+// line of 3,000 bytes that scrolls the screen many times over.
+HostileRun controlRun() {
+  std::string veryLong = "VERYLONG.TIC ";
+  const std::string pattern = "\x1b[2J\x9b" "31m\x1b]0;t\x07\xe2\x80\xae\xff";
+  while (veryLong.size() < 3000) veryLong += pattern;
+  return {"controls and a very long line",
+          {"KEEP.TIC", "A\x07" "B\tC\x0b" "D.TIC", "\x0c" "CLEARED.TIC",
+           "\x1c\x1d\x1e\x1fMOVES\nLF.TIC", veryLong, "LAST.TIC"}};
+}
+
+// The queue file's bytes; "FILE " puts the first space at position 5, so each kept name is
+// whatever follows it.
+std::string queueBytes(const HostileRun& run) {
+  std::string bytes;
+  for (const auto& name : run.keptNames) bytes += "FILE " + name + "\r\n";
+  return bytes;
+}
+
+void writeDirectory(const ScratchDir& dir, const HostileRun& run) {
+  dir.write("Q-1", queueBytes(run));
+  dir.write("KEEP.TIC", "k");
+  dir.write("ORPHAN.TIC", "o");
+}
+
+void writeInteger(ScreenModel& model, int value, bool lineEnd) {
+  model.write(integerText(static_cast<std::int16_t>(value)), lineEnd);
+}
+
+// The screen the run must leave: one queue file, its kept names, ORPHAN.TIC deleted.
+ScreenModel expectedScreen(const HostileRun& run) {
+  ScreenModel model(80, 25);
+  model.setColors(15, 1);
+  model.clear();
+  model.write(kBannerTitle, true);
+  model.write(kBannerCopyright, true);
+  model.write("", true);
+  model.moveTo(8, 21);
+  model.write("Number of Queue Records = ", false);
+  writeInteger(model, 1, true);
+  model.moveTo(10, 21);
+  model.write("Processing Queue Record ", false);
+  model.write(padded("Q-1"), true);
+  for (const auto& name : run.keptNames) {
+    model.moveTo(12, 21);
+    model.write("Keeping TIC File ", false);
+    model.write(name, true);
+  }
+  model.moveTo(12, 21);
+  model.setColors(1, 15);
+  model.write("DELETING", false);
+  model.setColors(15, 1);
+  model.write(" TIC File ", false);
+  model.write(padded("ORPHAN.TIC"), true);
+  model.moveTo(12, 21);
+  model.write("  Total Tics          = ", false);
+  writeInteger(model, 2, false);
+  model.write("          ", true);
+  model.moveTo(13, 21);
+  model.write("  Number Deleted      = ", false);
+  writeInteger(model, 1, true);
+  model.moveTo(14, 21);
+  model.write("  Number of Tics Kept = ", false);
+  writeInteger(model, static_cast<int>(run.keptNames.size()), true);
+  return model;
+}
+
+// What the stream carries for one text after "Keeping TIC File " (the stream's column 18): the
+// fit rule's line end when it does not fit the rest of the line, then the bytes as they are,
+// except that a CR or LF becomes CR LF and a NUL is dropped.
+std::string streamed(const std::string& text) {
+  std::string out = text.size() > 80 - 18 + 1 ? "\r\n" : "";
+  for (const char c : text) {
+    if (c == '\r' || c == '\n') out += "\r\n";
+    else if (c != '\0') out += c;
+  }
+  return out;
+}
+
+std::string expectedStream(const HostileRun& run) {
+  std::string out = std::string(kBannerTitle) + "\r\n" + std::string(kBannerCopyright) + "\r\n\r\n";
+  out += "Number of Queue Records =  1 \r\n";
+  out += "Processing Queue Record " + padded("Q-1") + "\r\n";
+  for (const auto& name : run.keptNames) out += "Keeping TIC File " + streamed(name) + "\r\n";
+  out += "DELETING TIC File " + padded("ORPHAN.TIC") + "\r\n";
+  out += "  Total Tics          =  2           \r\n";
+  out += "  Number Deleted      =  1 \r\n";
+  out += "  Number of Tics Kept =  " + std::to_string(run.keptNames.size()) + " \r\n";
+  return out;
+}
+
+// The terminal state a queue file must not be able to change.
+const char kModeFormat[] =
+    "title=#{pane_title} alternate=#{alternate_on} cursor=#{cursor_flag} mouse=#{mouse_any_flag} "
+    "sgr=#{mouse_sgr_flag} insert=#{insert_flag} keypad=#{keypad_flag} "
+    "keypadCursor=#{keypad_cursor_flag} wrap=#{wrap_flag} origin=#{origin_flag}";
+const char kModesAsStarted[] =
+    "title=before alternate=0 cursor=1 mouse=0 sgr=0 insert=0 keypad=0 keypadCursor=0 wrap=1 "
+    "origin=0";
+
+class HostileTerminal : public ::testing::TestWithParam<HostileRun (*)()> {};
+
+TEST_P(HostileTerminal, ScreenShowsGlyphsAndKeepsTheTerminalsTitleAndModes) {
+  SKIP_WITHOUT_TMUX();
+  const HostileRun run = GetParam()();
+  ScratchDir dir;
+  writeDirectory(dir, run);
+  TmuxPane pane(80, 25);
+  // A title of the pane's own first, so that a change is seen whatever tmux starts with.
+  pane.start("printf '\\033]2;before\\033\\\\'; " + shellQuote(TIKSWEEP_BINARY), dir.path());
+  ASSERT_TRUE(pane.waitForExit());
+  EXPECT_EQ(pane.exitStatus(), 0);
+
+  const auto found = testing::differences(pane.capture(), expectedScreen(run), true, 20);
+  EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+  EXPECT_EQ(pane.format(kModeFormat), kModesAsStarted);
+  EXPECT_EQ(pane.format("#{scroll_region_upper} #{scroll_region_lower}"), "0 24");
+  const testing::PaneCursor cursor = pane.cursor();
+  EXPECT_EQ(cursor.row, 15);
+  EXPECT_EQ(cursor.column, 1);
+  EXPECT_EQ(pane.sttyAfter(), pane.sttyBefore());
+  const testing::ScreenCell next = pane.probe();
+  EXPECT_EQ(next.text, "X");
+  EXPECT_EQ(next.foreground, -1) << "no colour of a queue line outlives the run";
+  EXPECT_EQ(next.background, -1);
+  EXPECT_FALSE(next.blink || next.bold || next.reverse);
+  EXPECT_TRUE(dir.exists("KEEP.TIC"));
+  EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
+}
+
+TEST_P(HostileTerminal, StreamToAFileCarriesTheBytesAsTheyAre) {
+  const HostileRun run = GetParam()();
+  ScratchDir dir;
+  writeDirectory(dir, run);
+  const testing::ProgramResult result = testing::runBinary(dir.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, expectedStream(run));
+  std::string keepList;
+  for (const auto& name : run.keptNames) keepList += padded(name);
+  EXPECT_EQ(dir.read("Tiksweep.$$$"), keepList);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, HostileTerminal, ::testing::Values(&glyphRun, &controlRun),
+                         [](const auto& info) {
+                           return info.index == 0 ? std::string("EscapesAndHighBytes")
+                                                  : std::string("ControlsAndAVeryLongLine");
+                         });
+
+}  // namespace
+}  // namespace tiksweep
