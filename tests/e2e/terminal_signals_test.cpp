@@ -1,0 +1,169 @@
+// Interrupt keys and termination signals against the built program in a real terminal (tmux).
+// While the run holds the terminal, Ctrl-C, Ctrl-\ and Ctrl-Z are keys, not signals: they neither
+// stop the run nor end the error stop's wait any other way than a key does, and what was typed
+// never reaches the shell afterwards. A termination signal at the key wait still ends the
+// program, by that signal, with the terminal handed back: settings, cursor, colours, scroll region.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "support/program_run.h"
+#include "support/tmux_pane.h"
+
+namespace tiksweep {
+namespace {
+
+using testing::ScratchDir;
+using testing::shellQuote;
+using testing::TmuxPane;
+
+bool shows(const testing::ScreenCells& cells, const std::string& text) {
+  for (int row = 1; row <= static_cast<int>(cells.size()); ++row)
+    if (testing::rowText(cells, row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+bool waitForFile(const std::string& path, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!std::filesystem::exists(path)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The command for the pane: the program under a shell that first writes the program's process
+// number (exec keeps it) and, if asked, waits for a file before it starts the program. After the
+// program, whatever is left unread on the terminal is saved to a file, so a test can see whether
+// keys typed during the run spilled into the shell.
+std::string paneCommand(const TmuxPane& pane, bool waitForGo) {
+  const std::string s = pane.scratch();
+  std::string inner = "echo $$ > " + shellQuote(s + "/pid") + "; ulimit -c 0; ";
+  if (waitForGo) inner += "while [ ! -e " + shellQuote(s + "/go") + " ]; do sleep 0.02; done; ";
+  inner += "exec " + shellQuote(TIKSWEEP_BINARY);
+  return "sh -c " + shellQuote(inner) + "; status=$?; saved=$(stty -g); stty -icanon min 0 time 1; " +
+         "dd bs=256 count=1 of=" + shellQuote(s + "/unread") + " 2>/dev/null; stty \"$saved\"; " +
+         "(exit $status)";
+}
+
+int programPid(const TmuxPane& pane) {
+  if (!waitForFile(pane.scratch() + "/pid", std::chrono::seconds(10))) return -1;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the shell writes it whole
+  return std::atoi(testing::runIn(pane.scratch(), "cat pid").out.c_str());
+}
+
+// Whether the terminal of the pane is in the run's mode: no signals from keys.
+bool waitForRunMode(const TmuxPane& pane, std::chrono::milliseconds timeout) {
+  const std::string tty = pane.format("#{pane_tty}");
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const std::string settings = testing::runIn("/", "stty -a -F " + shellQuote(tty)).out;
+    if (settings.find("-isig") != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void expectHandedBack(TmuxPane& pane) {
+  EXPECT_EQ(pane.sttyAfter(), pane.sttyBefore());
+  EXPECT_FALSE(pane.sttyBefore().empty());
+  EXPECT_TRUE(pane.cursor().visible);
+  EXPECT_EQ(pane.format("#{scroll_region_upper} #{scroll_region_lower}"), "0 24");
+  const testing::ScreenCell next = pane.probe();
+  EXPECT_EQ(next.foreground, -1) << "colours are reset";
+  EXPECT_EQ(next.background, -1);
+  EXPECT_FALSE(next.blink || next.bold || next.reverse);
+}
+
+TEST(TerminalSignals, InterruptKeysDuringARunAreKeysAndTheRunEndsNormally) {
+  SKIP_WITHOUT_TMUX();
+  ScratchDir dir;
+  dir.write("Q-1", "FILE KEEP.TIC\r\n");
+  dir.write("KEEP.TIC", "k");
+  dir.write("ORPHAN.TIC", "o");
+  TmuxPane pane(80, 25);
+  pane.start(paneCommand(pane, true), dir.path());
+  const int pid = programPid(pane);
+  ASSERT_GT(pid, 0);
+  // Output stopped (Ctrl-S) before the program starts holds the run at its first screen write,
+  // after it has taken the terminal: the keys below reach it while it runs, whatever its speed.
+  pane.pressKey("C-s");
+  std::ofstream(pane.scratch() + "/go").close();
+  ASSERT_TRUE(waitForRunMode(pane, std::chrono::seconds(10)));
+  for (const char* key : {"C-c", "C-\\", "C-z"}) pane.pressKey(key);
+  pane.typeText("typed during the run");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(pane.exited()) << "the run must still be held at its first write";
+  EXPECT_EQ(kill(pid, 0), 0) << "no key may end or stop the run";
+  pane.pressKey("C-q");
+
+  ASSERT_TRUE(pane.waitForExit());
+  EXPECT_EQ(pane.exitStatus(), 0);
+  const testing::ScreenCells cells = pane.capture();
+  EXPECT_EQ(testing::rowText(cells, 14, 21, 47), "  Number of Tics Kept =  1 ");
+  EXPECT_FALSE(shows(cells, "typed")) << "keys are not echoed";
+  EXPECT_EQ(pane.cursor().row, 15);
+  EXPECT_EQ(pane.cursor().column, 1);
+  expectHandedBack(pane);
+  EXPECT_EQ(testing::runIn(pane.scratch(), "cat unread").out, "")
+      << "keys typed during the run are dropped, not left for the shell";
+  EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
+}
+
+// A keep list that is a symbolic link stops the run, and the error stop waits for a key.
+void makeErrorStopDirectory(const ScratchDir& dir) {
+  dir.write("Q-1", "FILE A.TIC\r\n");
+  dir.write("ORPHAN.TIC", "o");
+  dir.makeSymlink("Tiksweep.$$$", "elsewhere");
+}
+
+TEST(TerminalSignals, InterruptKeysAtTheErrorStopsWaitAreTheKeyItWaitsFor) {
+  SKIP_WITHOUT_TMUX();
+  for (const char* key : {"C-c", "C-\\"}) {
+    SCOPED_TRACE(key);
+    ScratchDir dir;
+    makeErrorStopDirectory(dir);
+    TmuxPane pane(80, 25);
+    pane.start(paneCommand(pane, false), dir.path());
+    ASSERT_TRUE(pane.waitForText("Hit any key to return to system"));
+    // Keys typed during the pause before the wait are dropped; this one comes after it.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    pane.pressKey(key);
+    ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10)));
+    EXPECT_EQ(pane.exitStatus(), 1) << "ended as by any key, not by a signal";
+    EXPECT_EQ(pane.cursor().row, 8);
+    EXPECT_EQ(pane.cursor().column, 1);
+    expectHandedBack(pane);
+    EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
+    EXPECT_FALSE(dir.exists("elsewhere"));
+  }
+}
+
+TEST(TerminalSignals, TerminationSignalAtTheErrorStopsWaitEndsByItWithTheTerminalHandedBack) {
+  SKIP_WITHOUT_TMUX();
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal));
+    ScratchDir dir;
+    makeErrorStopDirectory(dir);
+    TmuxPane pane(80, 25);
+    pane.start(paneCommand(pane, false), dir.path());
+    const int pid = programPid(pane);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(pane.waitForText("Hit any key to return to system"));
+    ASSERT_EQ(kill(pid, signal), 0);
+    ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10)));
+    EXPECT_EQ(pane.exitStatus(), 128 + signal) << "the signal still ends the process";
+    expectHandedBack(pane);
+    EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
+  }
+}
+
+}  // namespace
+}  // namespace tiksweep
