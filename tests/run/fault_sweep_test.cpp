@@ -248,11 +248,13 @@ struct Fault {
   Call call;
   Status status;
   std::size_t capacity = 0;  // short write: the bytes the disk takes in all
+  bool persistent = false;   // every later call of the request fails as well
   std::string describe() const {
     std::string text = std::string(requestName(call.request)) + " #" + std::to_string(call.nth) +
                        " (" + call.subject + ")";
     text += status == Status::shortWrite ? " short after " + std::to_string(capacity) + " bytes"
                                          : std::string(" fails with ") + statusName(status);
+    if (persistent) text += ", and every later one too";
     return text;
   }
 };
@@ -261,7 +263,7 @@ void inject(FakeFileSystem& fileSystem, const Fault& fault) {
   switch (fault.status) {
     case Status::accessDenied:
       fileSystem.failCall(fault.call.request, fault.call.nth,
-                          RequestStatus::failure(dos::kAccessDenied));
+                          RequestStatus::failure(dos::kAccessDenied), fault.persistent);
       break;
     case Status::fileNotFound:
       fileSystem.failCall(fault.call.request, fault.call.nth,
@@ -600,6 +602,9 @@ TEST_P(FaultSweep, EveryRequestFailingInTurnEndsSafelyAndAsItMust) {
   ASSERT_NE(firstWrite, trace.end());
   for (std::size_t capacity = 0; capacity < fixture.keepList.size(); ++capacity)
     faults.push_back({*firstWrite, Status::shortWrite, capacity});
+  // A device that stays broken: the error stop's own closing meets the failure again. Only the
+  // first report and the safety properties are fixed then.
+  for (const Call& call : trace) faults.push_back({call, Status::accessDenied, 0, true});
 
   int tried = 0;
   int stops = 0;
@@ -613,7 +618,10 @@ TEST_P(FaultSweep, EveryRequestFailingInTurnEndsSafelyAndAsItMust) {
     ++tried;
     (onStream.status == 1 ? stops : completions) += 1;
     if (fault.status != Status::shortWrite) {
-      EXPECT_EQ(onStream.faultsFired, 1) << "the fault must hit the call it was meant for";
+      EXPECT_GE(onStream.faultsFired, 1) << "the fault must hit the call it was meant for";
+      if (!fault.persistent) {
+        EXPECT_EQ(onStream.faultsFired, 1);
+      }
     }
     EXPECT_TRUE(onStream.status == 0 || onStream.status == 1);
     expectScreenHandedBack(onScreen, onStream);
@@ -622,7 +630,13 @@ TEST_P(FaultSweep, EveryRequestFailingInTurnEndsSafelyAndAsItMust) {
       continue;
     }
     expectSafe(fixture, onStream, false);
-    expectOutcome(fixture, expected, onStream, clean);
+    if (!fault.persistent) {
+      expectOutcome(fixture, expected, onStream, clean);
+    } else if (expected.end == Outcome::End::errorStop) {
+      EXPECT_EQ(onStream.status, 1);
+      EXPECT_EQ(firstReportMessage(onStream.output), expected.message) << onStream.output;
+      EXPECT_TRUE(onStream.removed.empty());
+    }
   }
 
   std::string perRequest;
