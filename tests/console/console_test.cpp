@@ -211,13 +211,11 @@ TEST_F(ScreenRoute, SendsOnlyChangedCellsAndColourOnlyWhenItChanges) {
 
   consoleMoveTo(console, 8, 21);
   consoleWrite(console, "Number of Queue Records = ", false);
-  // The hidden cursor follows the model's, so a placement sends only that.
-  consoleMoveTo(console, 8, 21);
-  EXPECT_EQ(terminal.writes.back(), "\x1b[8;21H");
+  // The cursor is hidden: a placement, or a text the screen already shows, sends nothing.
   terminal.writes.clear();
+  consoleMoveTo(console, 8, 21);
   consoleWrite(console, "Number of Queue Records = ", false);
-  ASSERT_EQ(terminal.writes.size(), 1u);
-  EXPECT_EQ(terminal.writes.back(), "\x1b[8;47H") << "rewriting the same cells sends no cell";
+  EXPECT_TRUE(terminal.writes.empty()) << ::testing::PrintToString(terminal.writes);
   consoleMoveTo(console, 8, 21);
   terminal.writes.clear();
   consoleWrite(console, "Number of Queue Pecords = ", false);
