@@ -43,7 +43,15 @@ bool isKept(const RunState& state, const char* slot) {
 }  // namespace
 
 bool slotsEqual(const char* left, const char* right) {
-  return std::memcmp(left, right, kSlotSize) == 0;
+  static_assert(kSlotSize == 12);
+  // Two loads a side instead of a byte loop: the sweep makes up to 5,461 x 5,461 of these.
+  std::uint64_t leftHead = 0, rightHead = 0;
+  std::uint32_t leftTail = 0, rightTail = 0;
+  std::memcpy(&leftHead, left, 8);
+  std::memcpy(&rightHead, right, 8);
+  std::memcpy(&leftTail, left + 8, 4);
+  std::memcpy(&rightTail, right + 8, 4);
+  return leftHead == rightHead && leftTail == rightTail;
 }
 
 SweepOutcome ticSweep(RunContext& run) {
