@@ -10,7 +10,7 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
+#include "console/source_location.h"
 #include <string_view>
 
 namespace tiksweep {
@@ -19,19 +19,19 @@ class Console;
 class OpenFileTable;
 
 void consoleSetColors(Console& console, std::int16_t foreground, std::int16_t background,
-                      std::source_location where = std::source_location::current());
-void consoleClear(Console& console, std::source_location where = std::source_location::current());
+                      SourceLocation where = SourceLocation::current());
+void consoleClear(Console& console, SourceLocation where = SourceLocation::current());
 void consoleMoveTo(Console& console, std::int16_t row, std::int16_t column,
-                   std::source_location where = std::source_location::current());
+                   SourceLocation where = SourceLocation::current());
 void consoleWrite(Console& console, std::string_view text, bool lineEnd,
-                  std::source_location where = std::source_location::current());
+                  SourceLocation where = SourceLocation::current());
 void consoleWriteInteger(Console& console, std::int16_t value, bool lineEnd,
-                         std::source_location where = std::source_location::current());
+                         SourceLocation where = SourceLocation::current());
 
 // The normal end: closes every sequential file still open (which may itself fail and throw),
 // leaves the screen's contents in place, restores the console's defaults, and gives the exit
 // status 0 for the caller to return from main.
 int endProgram(Console& console, OpenFileTable& files,
-               std::source_location where = std::source_location::current());
+               SourceLocation where = SourceLocation::current());
 
 }  // namespace tiksweep

@@ -14,7 +14,7 @@ std::uint16_t sourceFileNumber(std::string_view path) {
   return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFFu));
 }
 
-Location Location::of(const std::source_location& where) {
+Location Location::of(const SourceLocation& where) {
   return Location{sourceFileNumber(where.file_name()),
                   static_cast<std::uint16_t>(where.line() & 0xFFFFu)};
 }

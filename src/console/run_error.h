@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
+#include "console/source_location.h"
 #include <string_view>
 
 namespace tiksweep {
@@ -19,7 +19,7 @@ struct Location {
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
 
-  static Location of(const std::source_location& where);
+  static Location of(const SourceLocation& where);
 };
 
 // A 16-bit number for a source file, the same in every build: FNV-1a over the base name.
@@ -28,7 +28,7 @@ std::uint16_t sourceFileNumber(std::string_view path);
 class RunError {
  public:
   RunError(int errorNumber, Location location) : errorNumber_(errorNumber), location_(location) {}
-  RunError(int errorNumber, const std::source_location& where)
+  RunError(int errorNumber, const SourceLocation& where)
       : errorNumber_(errorNumber), location_(Location::of(where)) {}
 
   int errorNumber() const { return errorNumber_; }

@@ -1,17 +1,28 @@
 // Sequential text files: open a named file under a file number (1-255) for input or output,
 // test for the end of its data, read it line by line, write texts to it, close it.
 //
-// API contract (the implementation fills in OpenFileTable):
 // - OpenFileTable is the subsystem's state: one record per open file number, each with its
 //   512-byte buffer; it is built on a FileSystem and outlives every open file.
 // - Every operation either succeeds or throws RunError with the error number of its failure and
 //   the location of its caller; the caller never sees a failure result.
+// - Names are used as given, less their trailing spaces, relative to the current directory; no
+//   case is changed. A file is opened for output only when no open file, under any number and
+//   in any mode, is the same file (compared by device and inode, not by spelling), and never
+//   through a symbolic link.
+// - An output file keeps its old content until its first block is written or it is closed; it
+//   then holds exactly the bytes written to it. Bytes reach the platform in blocks of 512.
+// - Input data ends at the end of the file or at its first Ctrl-Z; lines end as line_reader.h
+//   says. A line longer than kMaxTextLength bytes stops the run with 14.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <source_location>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "console/source_location.h"
+#include "console/text_steps.h"
 
 namespace tiksweep {
 
@@ -20,34 +31,49 @@ enum class FileMode { input, output };
 
 class OpenFileTable {
  public:
-  explicit OpenFileTable(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
+  static constexpr int kMaxFileNumber = 255;
+
+  explicit OpenFileTable(FileSystem& fileSystem);
+  // Gives back the handles of files still open without writing what their buffers hold; every
+  // end of the run closes its files through sequentialCloseAll before this.
+  ~OpenFileTable();
   OpenFileTable(const OpenFileTable&) = delete;
   OpenFileTable& operator=(const OpenFileTable&) = delete;
 
+  bool isOpen(int fileNumber) const;
+
+  void open(std::string_view name, int fileNumber, FileMode mode, const SourceLocation& where);
+  void close(int fileNumber, const SourceLocation& where);
+  bool atEnd(int fileNumber, const SourceLocation& where);
+  std::string readLine(int fileNumber, const SourceLocation& where);
+  void write(int fileNumber, std::string_view text, const SourceLocation& where);
+  void closeAll(const SourceLocation& where);
+
  private:
+  struct OpenFile;
+
+  OpenFile& record(int fileNumber, const SourceLocation& where);
+  bool sameFileOpen(OpenFile& candidate, const SourceLocation& where);
+  void flush(int fileNumber, const SourceLocation& where);
+  void release(int fileNumber);
+
   FileSystem& fileSystem_;
+  std::array<std::unique_ptr<OpenFile>, kMaxFileNumber + 1> files_;  // index 0 never used
 };
 
 void sequentialOpen(OpenFileTable& files, std::string_view name, int fileNumber, FileMode mode,
-                    std::source_location where = std::source_location::current());
+                    SourceLocation where = SourceLocation::current());
 // Closing a number under which nothing is open does nothing.
 void sequentialClose(OpenFileTable& files, int fileNumber,
-                     std::source_location where = std::source_location::current());
+                     SourceLocation where = SourceLocation::current());
 bool sequentialAtEnd(OpenFileTable& files, int fileNumber,
-                     std::source_location where = std::source_location::current());
+                     SourceLocation where = SourceLocation::current());
 std::string sequentialReadLine(OpenFileTable& files, int fileNumber,
-                               std::source_location where = std::source_location::current());
+                               SourceLocation where = SourceLocation::current());
 void sequentialWrite(OpenFileTable& files, int fileNumber, std::string_view text,
-                     std::source_location where = std::source_location::current());
+                     SourceLocation where = SourceLocation::current());
 // Closes every open file, even when closing one of them fails; then throws the first failure.
 void sequentialCloseAll(OpenFileTable& files,
-                        std::source_location where = std::source_location::current());
-
-// 1-based position of the first occurrence of pattern in text at or after start; 0 when none.
-std::int16_t textFind(std::string_view text, std::string_view pattern, int start,
-                      std::source_location where = std::source_location::current());
-// The bytes of text from 1-based position start to its end.
-std::string textFrom(std::string_view text, int start,
-                     std::source_location where = std::source_location::current());
+                        SourceLocation where = SourceLocation::current());
 
 }  // namespace tiksweep

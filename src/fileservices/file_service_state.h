@@ -1,24 +1,65 @@
-// The file services' shared state: the error code every operation clears and sets, the
-// critical-error flag, the platform version, and the platform the requests go to.
+// The file services' shared state: one instance shared by every file-service operation.
 //
-// Skeleton: the fields and the machinery around them (service bracket, guardedCall, the code
-// tables) are filled in by the error-state module.
+// It holds the error code that every operation clears when it starts and sets when something
+// fails, the critical-error flag and the platform version of the running operation, the exit
+// point the running operation registered, the critical-error handler in place and the one it
+// replaced, and the scratch areas the operations share (name buffer, find buffer, extended
+// FCB). Operations are never nested and never run at the same time, so one instance serves all.
+//
+// The critical-error handler is simulated: the platform reports a device-level failure as the
+// request's own status, and guardedCall hands it to whichever handler is in place, as DOS
+// would call the handler in its critical-error vector. Between operations that is the system's
+// own handler, which lets the failure stand as the request's result.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "platform/file_system.h"
 
 namespace tiksweep {
 
+class FileServiceState;
+
+// What a critical-error vector holds: the step a device-level failure with its critical-error
+// code is handed to, in the middle of the request.
+using CriticalHandler = void (*)(FileServiceState& state, std::uint16_t criticalCode);
+
+// The system's own handler: the failure simply stays the request's result; nothing is recorded.
+inline void systemCriticalHandler(FileServiceState&, std::uint16_t) {}
+
+// Where the running operation resumes after a critical error: the step that gives its failure
+// result. Empty outside an operation.
+using ExitPoint = std::function<void()>;
+
+inline constexpr std::size_t kNameBufferSize = 65;  // up to 64 characters and a NUL
+inline constexpr std::size_t kExtendedFcbSize = 44;
+
 class FileServiceState {
  public:
   explicit FileServiceState(FileSystem& fileSystem) : fileSystem(fileSystem) {}
+  FileServiceState(const FileServiceState&) = delete;
+  FileServiceState& operator=(const FileServiceState&) = delete;
 
   FileSystem& fileSystem;
+
+  ExitPoint exitPoint;
   std::uint16_t errorCode = 0;
-  std::uint8_t criticalFlag = 0;
-  std::uint8_t dosMajor = 0;
+  std::uint8_t criticalFlag = 0;  // 1 from the trap's run until guardedCall acts on it
+  std::uint8_t dosMajor = 0;      // read anew by every serviceEnter
+  CriticalHandler savedCriticalHandler = systemCriticalHandler;
+
+  // The critical-error vector: the handler a device-level failure is handed to right now.
+  CriticalHandler criticalHandler = systemCriticalHandler;
+
+  // Overwritten by every operation that takes a name or pattern.
+  std::array<char, kNameBufferSize> nameBuffer{};
+  // Filled by the directory search.
+  FindBuffer findBuffer;
+  // Filled only by prepareExtendedFcb.
+  std::array<std::uint8_t, kExtendedFcbSize> extendedFcb{};
 };
 
 }  // namespace tiksweep

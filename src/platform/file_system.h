@@ -91,6 +91,7 @@ struct FileIdentity {
 };
 
 inline constexpr std::uint8_t kAttributeReadOnly = 0x01;
+inline constexpr std::uint8_t kAttributeDirectory = 0x10;
 
 class FileSystem {
  public:
@@ -115,7 +116,9 @@ class FileSystem {
                                   FindBuffer& found) = 0;
   virtual RequestStatus findNext(FindBuffer& found) = 0;
 
-  // Opens an existing file. On failure the handle is kNoHandle.
+  // Opens an existing regular file (after following a link, unless links are refused); a
+  // directory, FIFO, socket or device gives kAccessDenied at once, never a wait. On failure the
+  // handle is kNoHandle.
   virtual RequestStatus open(std::string_view name, AccessMode mode, LinkPolicy links,
                              PlatformHandle& handle) = 0;
   // Creates a new, empty file for writing; never through a symbolic link, and fails if the name

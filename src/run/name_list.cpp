@@ -6,7 +6,7 @@
 
 namespace tiksweep {
 
-void NameList::size(int count, std::source_location where) {
+void NameList::size(int count, SourceLocation where) {
   if (count > kMaxListCount) throw RunError(9, where);
   if (count < 1) throw RunError(9, where);
   slots_.reset();

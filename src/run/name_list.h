@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <source_location>
+#include "console/source_location.h"
 #include <string_view>
 
 namespace tiksweep {
@@ -18,7 +18,7 @@ inline constexpr int kMaxListCount = 5461;
 
 class NameList {
  public:
-  void size(int count, std::source_location where = std::source_location::current());
+  void size(int count, SourceLocation where = SourceLocation::current());
 
   int count() const { return count_; }
   char* data() { return slots_.get(); }

@@ -129,14 +129,19 @@ RequestStatus FakeFileSystem::findFirst(std::string_view pattern, std::uint8_t,
   searchPattern_ = std::string(pattern);
   searchNext_ = 0;
   searching_ = true;
-  --calls_[static_cast<int>(Request::findNext)];  // the first match is found like a find-next
-  RequestStatus first = findNext(found);
+  // The first match is found like a find-next, but without counting one: a fault set on find
+  // next must fire on the nth find next the caller makes.
+  RequestStatus first = scanNext(found);
   if (first == RequestStatus::failure(dos::kNoMoreFiles)) return fail(dos::kFileNotFound);
   return first;
 }
 
 RequestStatus FakeFileSystem::findNext(FindBuffer& found) {
   if (auto injected = enter(Request::findNext)) return *injected;
+  return scanNext(found);
+}
+
+RequestStatus FakeFileSystem::scanNext(FindBuffer& found) {
   if (!searching_) return fail(dos::kNoMoreFiles);
   while (searchNext_ < entries_.size()) {
     const Entry& e = entries_[searchNext_++];
@@ -161,7 +166,7 @@ RequestStatus FakeFileSystem::open(std::string_view name, AccessMode mode, LinkP
     e = resolve(name);
     if (e == nullptr) return fail(dos::kFileNotFound);
   }
-  if (e->kind == Kind::directory) return fail(dos::kAccessDenied);
+  if (e->kind != Kind::regular) return fail(dos::kAccessDenied);
   if (e->readOnly && mode != AccessMode::readOnly) return fail(dos::kAccessDenied);
   handle = nextHandle_++;
   handles_[handle] = OpenFile{e->inode, mode, 0};

@@ -74,6 +74,8 @@ class FakeFileSystem : public FileSystem {
   // A short-write disk: once this many bytes in all have been written, writes come up short.
   void setDiskCapacity(std::size_t bytes) { diskCapacity_ = bytes; }
   void setDosMajor(std::uint8_t major) { dosMajor_ = major; }
+  // What extendedError() reports until the next failure.
+  void setExtendedError(std::uint16_t code) { extendedError_ = code; }
   // Handles that are open right now.
   int openHandles() const { return static_cast<int>(handles_.size()); }
 
@@ -119,6 +121,7 @@ class FakeFileSystem : public FileSystem {
   // Counts the call, runs hooks, and gives the injected status if a fault fires.
   std::optional<RequestStatus> enter(Request request);
   RequestStatus fail(std::uint16_t dosError);
+  RequestStatus scanNext(FindBuffer& found);  // the search step of findFirst and findNext
   Entry* find(std::string_view name);
   const Entry* find(std::string_view name) const;
   Entry* resolve(std::string_view name);  // follows symlinks (up to a few levels)

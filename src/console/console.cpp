@@ -1,0 +1,126 @@
+#include "console/console.h"
+
+#include "console/console_state.h"
+#include "console/integer_text.h"
+#include "console/run_error.h"
+#include "console/sequential_files.h"
+#include "platform/terminal.h"
+
+namespace tiksweep {
+
+namespace {
+
+constexpr int kIllegalFunctionCall = 5;
+
+Console::Route chooseRoute(Terminal& terminal, Terminal::Size size) {
+  if (!terminal.outputIsTerminal()) return Console::Route::stream;
+  if (terminal.understandsEscapes() && size.columns >= kMinimumColumns &&
+      size.rows >= kMinimumRows)
+    return Console::Route::screen;
+  return Console::Route::terminalStream;
+}
+
+}  // namespace
+
+Console::Console(Terminal& terminal) : terminal_(terminal) {
+  const bool outputIsTerminal = terminal.outputIsTerminal();
+  const Terminal::Size size = outputIsTerminal ? terminal.size() : Terminal::Size{};
+  route_ = chooseRoute(terminal, size);
+  const bool utf8 = outputIsTerminal && terminal.localeIsUtf8();
+  if (route_ == Route::screen) {
+    width_ = size.columns;
+    height_ = size.rows;
+    model_.emplace(width_, height_);
+    renderer_.emplace(width_, height_, utf8);
+  } else {
+    stream_.emplace(terminal, kStandardColumns, route_ == Route::terminalStream, utf8);
+  }
+  if (outputIsTerminal) terminal.enterRunMode(route_ == Route::screen ? kSignalRestoreBytes : "");
+}
+
+Console::~Console() { restore(); }
+
+void Console::setColors(int foreground, int background) {
+  // Nothing shows until something is written, cleared or scrolled.
+  if (model_) model_->setColors(foreground, background);
+}
+
+void Console::clear() {
+  if (!model_) return;
+  model_->clear();
+  present();
+}
+
+void Console::moveTo(int row, int column) {
+  if (!model_) return;
+  model_->moveTo(row, column);
+  present();
+}
+
+void Console::write(std::string_view text, bool lineEnd) {
+  if (model_) {
+    model_->write(text, lineEnd);
+    present();
+  } else {
+    stream_->write(text, lineEnd);
+  }
+}
+
+void Console::writeRaw(std::string_view bytes) {
+  if (model_) {
+    model_->writeRaw(bytes);
+    present();
+  } else {
+    stream_->writeRaw(bytes);
+  }
+}
+
+void Console::present() {
+  if (restored_) return;
+  const std::string frame = renderer_->frame(*model_, model_->takeEvents());
+  // The screen has no failure to report: a terminal that takes no more output shows less.
+  if (!frame.empty()) (void)terminal_.writeOutput(frame);
+}
+
+void Console::restore() {
+  if (restored_) return;
+  restored_ = true;
+  if (renderer_) {
+    const std::string bytes = renderer_->restore(*model_);
+    if (!bytes.empty()) (void)terminal_.writeOutput(bytes);  // as in present()
+  }
+  terminal_.restoreMode();
+}
+
+void consoleSetColors(Console& console, std::int16_t foreground, std::int16_t background,
+                      SourceLocation where) {
+  if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
+    throw RunError(kIllegalFunctionCall, where);
+  console.setColors(foreground, background);
+}
+
+void consoleClear(Console& console, SourceLocation) { console.clear(); }
+
+void consoleMoveTo(Console& console, std::int16_t row, std::int16_t column,
+                   SourceLocation where) {
+  if (row < 1 || row > console.height() || column < 1 || column > console.width())
+    throw RunError(kIllegalFunctionCall, where);
+  console.moveTo(row, column);
+}
+
+void consoleWrite(Console& console, std::string_view text, bool lineEnd, SourceLocation) {
+  console.write(text, lineEnd);
+}
+
+void consoleWriteInteger(Console& console, std::int16_t value, bool lineEnd,
+                         SourceLocation) {
+  console.write(integerText(value), lineEnd);
+}
+
+int endProgram(Console& console, OpenFileTable& files, SourceLocation where) {
+  sequentialCloseAll(files, where);
+  console.restore();
+  return 0;
+}
+
+}  // namespace tiksweep

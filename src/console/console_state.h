@@ -1,0 +1,72 @@
+// The console subsystem's state: the route chosen once when it is built, the screen model and
+// its renderer or the stream, and the terminal under them.
+//
+// Routes: the screen when standard output is a terminal that understands escape sequences (TERM
+// set and not "dumb") and is at least kMinimumColumns x kMinimumRows, with W and H its real
+// size; a stream onto the terminal (glyphs, no escape sequences) when it is a terminal that
+// cannot take the screen; a plain stream when standard output is not a terminal. Whenever
+// standard output is a terminal, building the console puts it into run mode, and restore()
+// gives it back exactly once: endProgram and the error stop call it, and the destructor calls
+// it for any other way out, so every end passes through it.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "console/screen_model.h"
+#include "console/screen_renderer.h"
+#include "console/stream_writer.h"
+
+namespace tiksweep {
+
+class Terminal;
+
+// The layout writes up to row 14 and leaves the cursor on row 15, which must lie in the
+// scrolling area; its lines and the fit rule are made for 80 columns.
+inline constexpr int kMinimumColumns = 80;
+inline constexpr int kMinimumRows = 16;
+// The size the streams and argument checks use: the standard screen.
+inline constexpr int kStandardColumns = 80;
+inline constexpr int kStandardRows = 25;
+
+class Console {
+ public:
+  enum class Route { screen, terminalStream, stream };
+
+  explicit Console(Terminal& terminal);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  Route route() const { return route_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  Terminal& terminal() { return terminal_; }
+  // The screen model; only on the screen route.
+  const ScreenModel& screen() const { return *model_; }
+
+  // Arguments in range; the console operations (console.h) check them.
+  void setColors(int foreground, int background);
+  void clear();
+  void moveTo(int row, int column);
+  void write(std::string_view text, bool lineEnd);
+  // Bytes of the error stop's own texts: CR to column 1, LF to the next row, every other byte
+  // into a cell at the cursor in the current colours (on a stream, the bytes as they are).
+  void writeRaw(std::string_view bytes);
+  // Hands the terminal back; a second call does nothing. Nothing is drawn after it.
+  void restore();
+
+ private:
+  void present();
+
+  Terminal& terminal_;
+  Route route_;
+  int width_ = kStandardColumns;
+  int height_ = kStandardRows;
+  std::optional<ScreenModel> model_;
+  std::optional<ScreenRenderer> renderer_;
+  std::optional<StreamWriter> stream_;
+  bool restored_ = false;
+};
+
+}  // namespace tiksweep

@@ -1,0 +1,32 @@
+// The error stop: how the run ends when a step fails. It reports the failure on standard output
+// as one line between two line ends, closes every open sequential file, waits for a key when a
+// person sits at the terminal, and hands the terminal back.
+//
+// The report: CR LF, the message text, " in module TIKSWEEP at address ", the location as
+// SSSS:OOOO in upper-case hexadecimal, CR LF. A number the message table has no text for is
+// reported as "Unprintable error".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/run_error.h"
+
+namespace tiksweep {
+
+class Console;
+class OpenFileTable;
+
+inline constexpr int kErrorStopStatus = 1;
+
+// The message text of an error number; "Unprintable error" when the table has none.
+std::string_view messageText(int errorNumber);
+// The whole report line for failure, with its two line ends.
+std::string errorReport(const RunError& failure);
+
+// Writes the report, closes the open files (a failure to close is reported too, and the stop
+// goes on), waits for one key only when standard input and standard output are both terminals,
+// restores the console and gives the exit status kErrorStopStatus.
+int errorStop(Console& console, OpenFileTable& files, const RunError& failure);
+
+}  // namespace tiksweep

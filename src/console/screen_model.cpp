@@ -1,0 +1,173 @@
+#include "console/screen_model.h"
+
+#include <algorithm>
+
+namespace tiksweep {
+
+namespace {
+constexpr unsigned char kBell = 7;
+constexpr unsigned char kTab = 9;
+constexpr unsigned char kLineFeed = 10;
+constexpr unsigned char kHome = 11;
+constexpr unsigned char kFormFeed = 12;
+constexpr unsigned char kCarriageReturn = 13;
+constexpr unsigned char kCursorRight = 28;
+constexpr unsigned char kCursorLeft = 29;
+constexpr unsigned char kCursorUp = 30;
+constexpr unsigned char kCursorDown = 31;
+}  // namespace
+
+std::uint8_t colorAttribute(int foreground, int background) {
+  const int blink = foreground >= 16 ? 0x80 : 0;
+  return static_cast<std::uint8_t>(blink | ((background & 0x07) << 4) | (foreground & 0x0F));
+}
+
+ScreenModel::ScreenModel(int width, int height)
+    : width_(width), height_(height),
+      cells_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
+
+void ScreenModel::setColors(int foreground, int background) {
+  attribute_ = colorAttribute(foreground, background);
+}
+
+void ScreenModel::clear() {
+  std::fill(cells_.begin(), cells_.end(), Cell{' ', attribute_, true});
+  row_ = 1;
+  column_ = 1;
+}
+
+void ScreenModel::moveTo(int row, int column) {
+  row_ = row;
+  column_ = column;
+}
+
+void ScreenModel::write(std::string_view text, bool lineEnd) {
+  // Once per call, on the whole text: an item that would run past column W starts a new line,
+  // but one that already starts at column 1 is written where it is and wraps.
+  const auto length = static_cast<long long>(text.size());
+  if (column_ > 1 && length > width_ - column_ + 1) this->lineEnd();
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (byte) {
+      case kBell:
+      case kTab:
+      case kLineFeed:
+      case kHome:
+      case kFormFeed:
+      case kCarriageReturn:
+      case kCursorRight:
+      case kCursorLeft:
+      case kCursorUp:
+      case kCursorDown:
+        writeControl(byte);
+        break;
+      default:
+        putByte(byte);
+    }
+  }
+  if (lineEnd) this->lineEnd();
+}
+
+void ScreenModel::writeControl(unsigned char byte) {
+  const int lastScrollRow = height_ - 1;
+  switch (byte) {
+    case kBell:
+      events_.bell = true;
+      break;
+    case kTab:
+      do {
+        putByte(' ');
+      } while ((column_ - 1) % 8 != 0 && column_ != width_ + 1);
+      break;
+    case kLineFeed:
+    case kCarriageReturn:
+      lineEnd();
+      break;
+    case kHome:
+      row_ = 1;
+      column_ = 1;
+      break;
+    case kFormFeed:
+      clear();
+      break;
+    case kCursorRight:
+      if (column_ < width_) {
+        ++column_;
+      } else if (row_ < lastScrollRow) {
+        ++row_;
+        column_ = 1;
+      }
+      break;
+    case kCursorLeft:
+      if (column_ > 1) {
+        column_ = std::min(column_ - 1, width_);
+      } else if (row_ > 1) {
+        --row_;
+        column_ = width_;
+      }
+      break;
+    case kCursorUp:
+      if (row_ > 1) --row_;
+      break;
+    case kCursorDown:
+      if (row_ < lastScrollRow) ++row_;
+      break;
+  }
+}
+
+void ScreenModel::writeRaw(std::string_view bytes) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == kCarriageReturn) {
+      column_ = 1;
+    } else if (byte == kLineFeed) {
+      nextRow();
+    } else {
+      putByte(byte);
+    }
+  }
+}
+
+void ScreenModel::putByte(unsigned char byte) {
+  if (column_ == width_ + 1) lineEnd();
+  cells_[index(row_, column_)] = Cell{byte, attribute_, true};
+  ++column_;
+}
+
+void ScreenModel::lineEnd() {
+  column_ = 1;
+  nextRow();
+}
+
+void ScreenModel::nextRow() {
+  if (row_ == height_) {
+    row_ = height_ - 1;
+    scroll();
+  } else if (row_ == height_ - 1) {
+    scroll();
+  } else {
+    ++row_;
+  }
+}
+
+void ScreenModel::scroll() {
+  const int lastScrollRow = height_ - 1;
+  std::copy(cells_.begin() + static_cast<std::ptrdiff_t>(index(2, 1)),
+            cells_.begin() + static_cast<std::ptrdiff_t>(index(height_, 1)),
+            cells_.begin());
+  blankRow(lastScrollRow);
+  ++events_.scrolls;
+}
+
+void ScreenModel::blankRow(int row) {
+  std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 1)), width_,
+              Cell{' ', attribute_, true});
+}
+
+ScreenModel::Events ScreenModel::takeEvents() {
+  const Events taken = events_;
+  events_ = {};
+  return taken;
+}
+
+}  // namespace tiksweep

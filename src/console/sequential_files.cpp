@@ -1,0 +1,329 @@
+#include "console/sequential_files.h"
+
+#include <algorithm>
+#include <new>
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "console/line_reader.h"
+#include "console/run_error.h"
+#include "console/sequential_error_numbers.h"
+#include "platform/file_system.h"
+
+namespace tiksweep {
+namespace {
+
+constexpr std::size_t kBufferSize = 512;
+
+// The bytes waiting to be written to an output file.
+struct OutputBuffer {
+  std::array<unsigned char, kBufferSize> bytes{};
+  std::size_t bufferIndex = 0;  // the number of bytes waiting
+  bool pendingTruncation = true;
+};
+
+bool forbiddenInName(unsigned char c) {
+  if (c < 0x20) return true;
+  switch (c) {
+    case '"': case '+': case ',': case ';': case '<': case '=': case '>': case '[': case ']':
+    case '|': case '*': case '?':
+      return true;
+    // There are no drive letters here, so a colon has no place in a name.
+    case ':':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The name the platform is given; throws for a name that names no file.
+std::string_view resolveName(std::string_view name, const SourceLocation& where) {
+  if (name.empty()) throw RunError(error_number::kBadFileNameOrNumber, where);
+  // A name slot fills the rest of its 12 bytes with spaces that belong to no name.
+  const auto last = name.find_last_not_of(' ');
+  if (last == std::string_view::npos) throw RunError(error_number::kBadFileName, where);
+  name = name.substr(0, last + 1);
+  if (std::any_of(name.begin(), name.end(),
+                  [](char c) { return forbiddenInName(static_cast<unsigned char>(c)); }))
+    throw RunError(error_number::kBadFileName, where);
+  return name;
+}
+
+}  // namespace
+
+struct OpenFileTable::OpenFile {
+  FileMode mode;
+  PlatformHandle handle;
+  std::string resolvedName;
+  // Asked of the platform only when an output opening has to compare files.
+  std::optional<FileIdentity> identity;
+  // The last failed block read, for the error number of the step that needed the byte.
+  PlatformFailure readFailure;
+  std::variant<std::monostate, LineReader, OutputBuffer> buffer;
+};
+
+OpenFileTable::OpenFileTable(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
+
+OpenFileTable::~OpenFileTable() {
+  // Reached with files open only when the run did not end through its own ends; nobody is left
+  // to report a failed close to.
+  for (auto& file : files_)
+    if (file) (void)fileSystem_.close(file->handle);
+}
+
+bool OpenFileTable::isOpen(int fileNumber) const {
+  return fileNumber >= 1 && fileNumber <= kMaxFileNumber && files_[fileNumber] != nullptr;
+}
+
+OpenFileTable::OpenFile& OpenFileTable::record(int fileNumber, const SourceLocation& where) {
+  if (!isOpen(fileNumber)) throw RunError(error_number::kBadFileNameOrNumber, where);
+  return *files_[fileNumber];
+}
+
+void OpenFileTable::release(int fileNumber) { files_[fileNumber].reset(); }
+
+bool OpenFileTable::sameFileOpen(OpenFile& candidate, const SourceLocation& where) {
+  auto identityOf = [&](OpenFile& file) -> const FileIdentity& {
+    if (!file.identity) {
+      FileIdentity identity;
+      const RequestStatus status = fileSystem_.identity(file.handle, identity);
+      if (!status.ok())
+        throw RunError(errorNumberFor(SequentialRequest::openForOutput,
+                                      describeFailure(fileSystem_, status)),
+                       where);
+      file.identity = identity;
+    }
+    return *file.identity;
+  };
+  for (auto& other : files_) {
+    if (!other) continue;
+    if (identityOf(*other) == identityOf(candidate)) return true;
+  }
+  return false;
+}
+
+void OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
+                         const SourceLocation& where) {
+  const std::string_view resolved = resolveName(name, where);
+  if (fileNumber < 1 || fileNumber > kMaxFileNumber)
+    throw RunError(error_number::kBadFileNameOrNumber, where);
+  if (files_[fileNumber]) throw RunError(error_number::kFileAlreadyOpen, where);
+
+  auto fail = [&](SequentialRequest request, RequestStatus status) {
+    throw RunError(errorNumberFor(request, describeFailure(fileSystem_, status)), where);
+  };
+  PlatformHandle handle = kNoHandle;
+  bool created = false;
+  if (mode == FileMode::input) {
+    const RequestStatus status =
+        fileSystem_.open(resolved, AccessMode::readOnly, LinkPolicy::follow, handle);
+    if (!status.ok()) fail(SequentialRequest::openForInput, status);
+  } else {
+    // Never through a link: a link planted under the keep list's name must not redirect the
+    // writes (and the cut to length 0) onto some other file.
+    const RequestStatus status =
+        fileSystem_.open(resolved, AccessMode::writeOnly, LinkPolicy::refuse, handle);
+    if (status == RequestStatus::failure(dos::kFileNotFound)) {
+      const RequestStatus createStatus = fileSystem_.create(resolved, handle);
+      if (!createStatus.ok()) fail(SequentialRequest::create, createStatus);
+      created = true;
+    } else if (!status.ok()) {
+      fail(SequentialRequest::openForOutput, status);
+    }
+  }
+
+  std::unique_ptr<OpenFile> file;
+  try {
+    file = std::make_unique<OpenFile>();
+    file->resolvedName.assign(resolved);
+    if (mode == FileMode::input) {
+      OpenFile* const self = file.get();
+      file->buffer.emplace<LineReader>(
+          [this, self](unsigned char* bytes, std::size_t size) {
+            std::size_t got = 0;
+            const RequestStatus status = fileSystem_.read(self->handle, bytes, size, got);
+            if (status.ok()) return BlockRead{got, false};
+            self->readFailure = describeFailure(fileSystem_, status);
+            return BlockRead{0, true};
+          },
+          kMaxTextLength);
+    } else {
+      file->buffer.emplace<OutputBuffer>();
+    }
+  } catch (const std::bad_alloc&) {
+    // Opened for nothing: giving the handle back loses no byte.
+    (void)fileSystem_.close(handle);
+    throw RunError(error_number::kOutOfMemory, where);
+  }
+  file->mode = mode;
+  file->handle = handle;
+  if (mode == FileMode::output) {
+    // A file just created cannot be open already; the comparison is needed only when another
+    // file is open, which keeps the opening of an output file alone free of extra requests.
+    bool alreadyOpen = false;
+    if (!created) {
+      try {
+        alreadyOpen = sameFileOpen(*file, where);
+      } catch (const RunError&) {
+        (void)fileSystem_.close(handle);  // nothing was written through it
+        throw;
+      }
+    }
+    if (alreadyOpen) {
+      // Nothing was written or cut through the second handle, so the open file is untouched.
+      (void)fileSystem_.close(handle);
+      throw RunError(error_number::kFileAlreadyOpen, where);
+    }
+  }
+  files_[fileNumber] = std::move(file);
+}
+
+bool OpenFileTable::atEnd(int fileNumber, const SourceLocation& where) {
+  OpenFile& file = record(fileNumber, where);
+  auto* reader = std::get_if<LineReader>(&file.buffer);
+  if (reader == nullptr) throw RunError(error_number::kBadFileMode, where);
+  const std::optional<bool> end = reader->atEnd();
+  if (!end)
+    throw RunError(errorNumberFor(SequentialRequest::transfer, file.readFailure), where);
+  return *end;
+}
+
+std::string OpenFileTable::readLine(int fileNumber, const SourceLocation& where) {
+  OpenFile& file = record(fileNumber, where);
+  auto* reader = std::get_if<LineReader>(&file.buffer);
+  if (reader == nullptr) throw RunError(error_number::kInputPastEndOfFile, where);
+  std::string line;
+  LineStatus status;
+  try {
+    status = reader->readLine(line);
+  } catch (const std::bad_alloc&) {
+    throw RunError(error_number::kOutOfStringSpace, where);
+  }
+  switch (status) {
+    case LineStatus::line:
+      return line;
+    case LineStatus::noData:
+      throw RunError(error_number::kInputPastEndOfFile, where);
+    case LineStatus::tooLong:
+      throw RunError(error_number::kOutOfStringSpace, where);
+    case LineStatus::sourceFailed:
+      break;
+  }
+  throw RunError(errorNumberFor(SequentialRequest::transfer, file.readFailure), where);
+}
+
+void OpenFileTable::flush(int fileNumber, const SourceLocation& where) {
+  OpenFile& file = *files_[fileNumber];
+  auto& output = std::get<OutputBuffer>(file.buffer);
+  auto fail = [&](RequestStatus status) {
+    throw RunError(errorNumberFor(SequentialRequest::transfer, describeFailure(fileSystem_, status)),
+                   where);
+  };
+  if (output.pendingTruncation) {
+    const RequestStatus status = fileSystem_.truncate(file.handle);
+    // Still pending after a failure, so a later write cannot leave old bytes behind its own.
+    if (!status.ok()) fail(status);
+    output.pendingTruncation = false;
+  }
+  if (output.bufferIndex == 0) return;
+  std::size_t written = 0;
+  const RequestStatus status =
+      fileSystem_.write(file.handle, output.bytes.data(), output.bufferIndex, written);
+  if (!status.ok()) fail(status);
+  if (written < output.bufferIndex) {
+    // The full disk is what is reported; a failing close of this handle adds nothing to it.
+    (void)fileSystem_.close(file.handle);
+    release(fileNumber);
+    throw RunError(error_number::kDiskFull, where);
+  }
+  output.bufferIndex = 0;
+}
+
+void OpenFileTable::write(int fileNumber, std::string_view text,
+                          const SourceLocation& where) {
+  OpenFile& file = record(fileNumber, where);
+  auto* output = std::get_if<OutputBuffer>(&file.buffer);
+  if (output == nullptr) throw RunError(error_number::kBadFileMode, where);
+  while (!text.empty()) {
+    // A full buffer is written only when another byte arrives, never ahead of need.
+    if (output->bufferIndex == output->bytes.size()) flush(fileNumber, where);
+    const std::size_t room = output->bytes.size() - output->bufferIndex;
+    const std::size_t count = std::min(room, text.size());
+    std::copy_n(text.begin(), count, output->bytes.begin() + output->bufferIndex);
+    output->bufferIndex += count;
+    text.remove_prefix(count);
+  }
+}
+
+void OpenFileTable::close(int fileNumber, const SourceLocation& where) {
+  if (!isOpen(fileNumber)) return;
+  OpenFile& file = *files_[fileNumber];
+  const PlatformHandle handle = file.handle;
+  auto fail = [&](int errorNumber) {
+    release(fileNumber);
+    throw RunError(errorNumber, where);
+  };
+  if (file.mode == FileMode::output) {
+    try {
+      flush(fileNumber, where);
+    } catch (const RunError&) {
+      if (isOpen(fileNumber)) {
+        // The failed write is what is reported; the file is given back all the same.
+        (void)fileSystem_.close(handle);
+        release(fileNumber);
+      }
+      throw;
+    }
+    const RequestStatus seek = fileSystem_.seekToEnd(handle);
+    if (!seek.ok()) {
+      // Every byte has reached the file already; only the failed move is reported.
+      (void)fileSystem_.close(handle);
+      fail(error_number::kBadRecordNumber);
+    }
+  }
+  const RequestStatus status = fileSystem_.close(handle);
+  if (!status.ok())
+    fail(errorNumberFor(SequentialRequest::transfer, describeFailure(fileSystem_, status)));
+  release(fileNumber);
+}
+
+void OpenFileTable::closeAll(const SourceLocation& where) {
+  std::optional<RunError> first;
+  for (int fileNumber = 1; fileNumber <= kMaxFileNumber; ++fileNumber) {
+    try {
+      close(fileNumber, where);
+    } catch (const RunError& failure) {
+      if (!first) first = failure;
+    }
+  }
+  if (first) throw *first;
+}
+
+void sequentialOpen(OpenFileTable& files, std::string_view name, int fileNumber, FileMode mode,
+                    SourceLocation where) {
+  files.open(name, fileNumber, mode, where);
+}
+
+void sequentialClose(OpenFileTable& files, int fileNumber, SourceLocation where) {
+  files.close(fileNumber, where);
+}
+
+bool sequentialAtEnd(OpenFileTable& files, int fileNumber, SourceLocation where) {
+  return files.atEnd(fileNumber, where);
+}
+
+std::string sequentialReadLine(OpenFileTable& files, int fileNumber, SourceLocation where) {
+  return files.readLine(fileNumber, where);
+}
+
+void sequentialWrite(OpenFileTable& files, int fileNumber, std::string_view text,
+                     SourceLocation where) {
+  files.write(fileNumber, text, where);
+}
+
+void sequentialCloseAll(OpenFileTable& files, SourceLocation where) {
+  files.closeAll(where);
+}
+
+}  // namespace tiksweep

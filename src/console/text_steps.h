@@ -1,0 +1,28 @@
+// The two text steps of the line rule: finding a pattern from a start position, and taking the
+// rest of a text from a position.
+//
+// A text is a counted run of 0 to kMaxTextLength bytes, held in a std::string; bytes are
+// compared as they are (no character set, no case folding). Positions count from 1. Both steps
+// refuse a start of 0 or less with RunError 5 at the caller's location.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include "console/source_location.h"
+#include <string>
+#include <string_view>
+
+namespace tiksweep {
+
+inline constexpr std::size_t kMaxTextLength = 32767;
+
+// 1-based position of the first occurrence of pattern in text at or after start; 0 when none.
+// An empty text gives 0 for every pattern; an empty pattern gives start while start is within
+// the text, else 0.
+std::int16_t textFind(std::string_view text, std::string_view pattern, int start,
+                      SourceLocation where = SourceLocation::current());
+// The bytes of text from 1-based position start to its end; empty when start is beyond the end.
+std::string textFrom(std::string_view text, int start,
+                     SourceLocation where = SourceLocation::current());
+
+}  // namespace tiksweep

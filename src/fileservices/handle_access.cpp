@@ -1,0 +1,83 @@
+#include "fileservices/handle_access.h"
+
+#include "fileservices/error_state.h"
+#include "fileservices/name_buffer.h"
+#include "fileservices/service_bracket.h"
+
+namespace tiksweep {
+namespace {
+
+constexpr std::int16_t kNoHandleCell = -1;
+constexpr std::uint16_t kLastProtectedHandle = 4;
+
+}  // namespace
+
+void fileOpen(FileServiceState& state, std::string_view name, std::int16_t& handleCell) {
+  serviceOperation(state, [&handleCell] { handleCell = kNoHandleCell; }, [&] {
+    if (!toNameBuffer(state, name)) {
+      recordCondition(state, condition::kBadName);
+      handleCell = kNoHandleCell;
+      return;
+    }
+    PlatformHandle handle = kNoHandle;
+    const RequestStatus status = guardedCall(state, [&] {
+      return state.fileSystem.open(platformName(state), AccessMode::readWrite, LinkPolicy::refuse,
+                                   handle);
+    });
+    if (status.ok()) {
+      // The platform never hands out a handle outside 5..32767.
+      handleCell = static_cast<std::int16_t>(handle);
+      return;
+    }
+    recordCondition(state, refineSharing(state, status.dosError));
+    handleCell = kNoHandleCell;
+  });
+}
+
+void fileRead(FileServiceState& state, const std::int16_t& handleCell, void* buffer,
+              const std::int32_t& countCell) {
+  serviceOperation(state, [] {}, [&] {
+    const PlatformHandle handle = handleCell;
+    const std::size_t count = static_cast<std::uint32_t>(countCell) & 0xFFFFu;
+    if (count == 0) {
+      recordCondition(state, condition::kEmptyRead);
+      return;
+    }
+    std::size_t got = 0;
+    const RequestStatus status =
+        guardedCall(state, [&] { return state.fileSystem.read(handle, buffer, count, got); });
+    if (!status.ok()) {
+      recordCondition(state, status.dosError);
+      return;
+    }
+    if (got != count) recordCondition(state, condition::kShortRead);
+  });
+}
+
+void fileClose(FileServiceState& state, const std::int16_t& handleCell) {
+  serviceOperation(state, [] {}, [&] {
+    if (static_cast<std::uint16_t>(handleCell) <= kLastProtectedHandle) {
+      recordCondition(state, dos::kInvalidHandle);
+      return;
+    }
+    const PlatformHandle handle = handleCell;
+    const RequestStatus status =
+        guardedCall(state, [&] { return state.fileSystem.close(handle); });
+    if (!status.ok()) recordCondition(state, status.dosError);
+  });
+}
+
+void fileDelete(FileServiceState& state, std::string_view name) {
+  serviceOperation(state, [] {}, [&] {
+    if (!toNameBuffer(state, name)) {
+      recordCondition(state, condition::kBadName);
+      return;
+    }
+    const RequestStatus status =
+        guardedCall(state, [&] { return state.fileSystem.remove(platformName(state)); });
+    // Access denied is not refined here: a directory and a protected file both leave 75.
+    if (!status.ok()) recordCondition(state, status.dosError);
+  });
+}
+
+}  // namespace tiksweep

@@ -1,0 +1,39 @@
+// Single files through handles: open an existing file by name, read a block, close, delete.
+//
+// A handle lives in the caller's signed 16-bit handle cell; -1 never names an open file, and
+// the numbers 0 to 4 stand for the standard streams, which fileClose never closes. Names are
+// 1 to 64 characters; their trailing spaces are not part of the file name, so the 12
+// characters of a name slot name the listed file. Every operation runs inside the service
+// bracket: it clears the error code, records one when something fails, and never stops the
+// program.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "fileservices/file_service_state.h"
+
+namespace tiksweep {
+
+// Opens an existing file for reading and writing, never through a symbolic link. The cell
+// receives the handle (5 or more), or -1 after any failure: bad name 64, not found 53, missing
+// directory 76, no handle left 78, access denied (read-only file, directory, a link) 75, sharing
+// violation 86, lock violation 85, a critical error the trap's code.
+void fileOpen(FileServiceState& state, std::string_view name, std::int16_t& handleCell);
+
+// Reads n bytes, n being the low 16 bits of countCell, from the handle's position into buffer,
+// which must hold n bytes. n = 0 asks nothing and leaves 83; fewer bytes than n leaves 62 with
+// the bytes read in place and the rest of the buffer untouched; a handle that is not open (or
+// -1) leaves 52, one not open for reading 75. Neither cell is changed.
+void fileRead(FileServiceState& state, const std::int16_t& handleCell, void* buffer,
+              const std::int32_t& countCell);
+
+// Closes the handle; the cell keeps its number. A cell holding 0 to 4 closes nothing and leaves
+// 52, as does a handle that is not open (or -1).
+void fileClose(FileServiceState& state, const std::int16_t& handleCell);
+
+// Deletes the named file, never a directory: not found 53, missing directory 76, a directory or
+// a file this process may not remove 75.
+void fileDelete(FileServiceState& state, std::string_view name);
+
+}  // namespace tiksweep

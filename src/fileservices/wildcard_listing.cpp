@@ -1,0 +1,73 @@
+#include "fileservices/wildcard_listing.h"
+
+#include <algorithm>
+
+#include "fileservices/error_state.h"
+#include "fileservices/name_buffer.h"
+#include "fileservices/service_bracket.h"
+
+namespace tiksweep {
+namespace {
+
+RequestStatus findFirst(FileServiceState& state) {
+  return guardedCall(state, [&] {
+    return state.fileSystem.findFirst(nameBufferText(state), findAttributes, state.findBuffer);
+  });
+}
+
+RequestStatus findNext(FileServiceState& state) {
+  return guardedCall(state, [&] { return state.fileSystem.findNext(state.findBuffer); });
+}
+
+void writeSlot(char* slot, std::string_view name) {
+  const std::size_t length = std::min(name.size(), kNameSlotSize);
+  std::copy_n(name.begin(), length, slot);
+  std::fill(slot + length, slot + kNameSlotSize, ' ');
+}
+
+}  // namespace
+
+std::int16_t fileCount(FileServiceState& state, std::string_view pattern) {
+  std::int16_t count = 0;
+  serviceOperation(state, [&count] { count = 0; }, [&] {
+    if (!toNameBuffer(state, pattern)) {
+      recordCondition(state, condition::kBadName);
+      return;
+    }
+    const RequestStatus first = findFirst(state);
+    if (!first.ok()) {
+      // Nothing to count is no failure of the count.
+      if (first.dosError != dos::kFileNotFound && first.dosError != dos::kNoMoreFiles)
+        recordCondition(state, first.dosError);
+      return;
+    }
+    count = 1;
+    // Whatever stops find next ends the count; it is not recorded.
+    while (count < kMaxFileCount && findNext(state).ok()) ++count;
+  });
+  return count;
+}
+
+void fileList(FileServiceState& state, std::string_view pattern, char* slots,
+              std::int16_t capacity) {
+  serviceOperation(state, [] {}, [&] {
+    if (!toNameBuffer(state, pattern)) {
+      recordCondition(state, condition::kBadName);
+      return;
+    }
+    const RequestStatus first = findFirst(state);
+    if (!first.ok()) {
+      recordCondition(state, first.dosError);
+      return;
+    }
+    // "At least capacity written" rather than "exactly": a negative capacity must stop at once,
+    // not write past the caller's storage.
+    for (std::int16_t written = 0; written < capacity; ++written) {
+      writeSlot(slots + static_cast<std::size_t>(written) * kNameSlotSize,
+                state.findBuffer.name());
+      if (!findNext(state).ok()) break;
+    }
+  });
+}
+
+}  // namespace tiksweep

@@ -1,0 +1,40 @@
+// Counting and listing the directory entries that match a wildcard pattern.
+//
+// The pattern is 1 to 64 characters and may lead with a directory path; its last component is
+// matched by the 8.3 rule. Only regular files whose names fit a 12-byte name slot are found,
+// in the directory's own order, so fileCount and fileList see the same entries in the same
+// order when the directory does not change between them. Both run inside the service bracket:
+// they clear the error code, record one when something fails, and never stop the program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fileservices/file_service_state.h"
+
+namespace tiksweep {
+
+// The search attribute: read-only, hidden, system and archive files; never a directory or the
+// volume label.
+inline constexpr std::uint8_t findAttributes = 0x27;
+
+inline constexpr std::size_t kNameSlotSize = 12;
+
+// The largest count fileCount gives: more matches than that are counted as this many, never
+// wrapped into a small or negative number.
+inline constexpr std::int16_t kMaxFileCount = 32767;
+
+// The number of matching entries, at most 32,767. 0 when none match (code 0) and after any
+// failure: a bad pattern (64), a missing directory (76), another failure of the first find (its
+// code), a critical error (the trap's code) even when entries had been counted.
+std::int16_t fileCount(FileServiceState& state, std::string_view pattern);
+
+// Writes the names of the matching entries into consecutive 12-byte slots from slots on, each
+// name followed by spaces to fill its slot, at most capacity of them (none when capacity is 0
+// or less). Slots after the last name written keep what they held. No match leaves code 53; a
+// critical error keeps the slots written so far and writes no more.
+void fileList(FileServiceState& state, std::string_view pattern, char* slots,
+              std::int16_t capacity);
+
+}  // namespace tiksweep

@@ -1,0 +1,108 @@
+#include "platform/errno_mapping.h"
+
+#include <cerrno>
+
+namespace tiksweep {
+namespace {
+
+using Requests = unsigned;
+
+constexpr Requests only(FailedRequest request) { return 1u << static_cast<unsigned>(request); }
+constexpr Requests operator|(FailedRequest left, FailedRequest right) {
+  return only(left) | only(right);
+}
+constexpr Requests operator|(Requests left, FailedRequest right) { return left | only(right); }
+constexpr Requests kAnyRequest = ~0u;
+
+// DOS reports a critical error's extended error as 19 plus the critical-error code, which keeps
+// it clear of the sharing and lock violations (32, 33).
+constexpr std::uint16_t kFirstCriticalExtendedError = 19;
+
+struct Row {
+  int error;
+  Requests requests;
+  RequestStatus status;
+  std::uint16_t extendedError = 0;  // 0: the one that goes with the status
+};
+
+constexpr RequestStatus dosError(std::uint16_t code) { return RequestStatus::failure(code); }
+constexpr RequestStatus deviceFailure(std::uint8_t code) {
+  return RequestStatus::criticalError(code);
+}
+
+// The first row that matches both errno and request decides. Rows for a particular request come
+// before the row that serves every other request.
+constexpr Row kTable[] = {
+    // The pattern's directory itself is missing; for a name, the platform tells a missing
+    // directory part apart before it asks here (ENOTDIR).
+    {ENOENT, only(FailedRequest::search), dosError(dos::kPathNotFound)},
+    {ENOENT, kAnyRequest, dosError(dos::kFileNotFound)},
+    {ENOTDIR, kAnyRequest, dosError(dos::kPathNotFound)},
+    {EMFILE, kAnyRequest, dosError(dos::kNoHandleLeft)},
+    {ENFILE, kAnyRequest, dosError(dos::kNoHandleLeft)},
+    {EACCES, kAnyRequest, dosError(dos::kAccessDenied)},
+    {EPERM, kAnyRequest, dosError(dos::kAccessDenied)},
+    {EISDIR, kAnyRequest, dosError(dos::kAccessDenied)},
+    // A symbolic link refused as the last component, or a loop of links.
+    {ELOOP, kAnyRequest, dosError(dos::kAccessDenied)},
+    // Writing through a handle on a file system that turned read-only is the disk refusing the
+    // data; anywhere else a read-only file system is a refused modification.
+    {EROFS, only(FailedRequest::write), deviceFailure(critical::kWriteProtected)},
+    {EROFS, kAnyRequest, dosError(dos::kAccessDenied)},
+    {ETXTBSY, kAnyRequest, dosError(dos::kAccessDenied), dos::kSharingViolation},
+    {EBUSY, kAnyRequest, dosError(dos::kAccessDenied), dos::kSharingViolation},
+    {EWOULDBLOCK, only(FailedRequest::open), dosError(dos::kAccessDenied), dos::kSharingViolation},
+    {EAGAIN, FailedRequest::read | FailedRequest::write | FailedRequest::truncate,
+     dosError(dos::kAccessDenied), dos::kLockViolation},
+    {EBADF, kAnyRequest, dosError(dos::kInvalidHandle)},
+    {ENAMETOOLONG, kAnyRequest, dosError(dos::kInvalidName)},
+    {EEXIST, kAnyRequest, dosError(dos::kFileExists)},
+    {ENOMEM, kAnyRequest, dosError(dos::kInsufficientMemory)},
+    {EINVAL, only(FailedRequest::open), dosError(dos::kInvalidAccessCode)},
+    // ftruncate on a descriptor that is not open for writing.
+    {EINVAL, only(FailedRequest::truncate), dosError(dos::kAccessDenied)},
+    // At a creation, no space or quota left means the directory cannot take another entry.
+    {ENOSPC, only(FailedRequest::create), dosError(dos::kAccessDenied), dos::kCannotMakeEntry},
+    {EDQUOT, only(FailedRequest::create), dosError(dos::kAccessDenied), dos::kCannotMakeEntry},
+    // Data that could not reach the disk after the write returned (a close that flushes).
+    {ENOSPC, kAnyRequest, deviceFailure(critical::kWriteFault)},
+    {EDQUOT, kAnyRequest, deviceFailure(critical::kWriteFault)},
+    {EIO, FailedRequest::read | FailedRequest::search, deviceFailure(critical::kReadFault)},
+    {EIO, FailedRequest::write | FailedRequest::truncate | FailedRequest::close,
+     deviceFailure(critical::kWriteFault)},
+    {EIO, kAnyRequest, deviceFailure(critical::kGeneralFailure)},
+    // A device node or a FIFO without a partner is no file to work on; on a handle it means
+    // the device went away.
+    {ENXIO, only(FailedRequest::open), dosError(dos::kAccessDenied)},
+    {ENODEV, only(FailedRequest::open), dosError(dos::kAccessDenied)},
+    {ENXIO, kAnyRequest, deviceFailure(critical::kUnknownUnit)},
+    {ENODEV, kAnyRequest, deviceFailure(critical::kUnknownUnit)},
+    {ENOMEDIUM, kAnyRequest, deviceFailure(critical::kDriveNotReady)},
+    {EMEDIUMTYPE, kAnyRequest, deviceFailure(critical::kUnknownMedia)},
+    // A network or user-space file system that went away under us.
+    {ESTALE, kAnyRequest, deviceFailure(critical::kDriveNotReady)},
+    {ENOTCONN, kAnyRequest, deviceFailure(critical::kDriveNotReady)},
+};
+
+// Anything else: the system failed in a way this program does not understand.
+constexpr RequestStatus kCatchAll = deviceFailure(critical::kGeneralFailure);
+
+std::uint16_t extendedErrorOf(const RequestStatus& status) {
+  return status.critical ? kFirstCriticalExtendedError + status.criticalCode : status.dosError;
+}
+
+}  // namespace
+
+MappedFailure mapErrno(int error, FailedRequest request) {
+  for (const Row& row : kTable) {
+    if (row.error != error || (row.requests & only(request)) == 0) continue;
+    return {row.status, row.extendedError != 0 ? row.extendedError : extendedErrorOf(row.status)};
+  }
+  return {kCatchAll, extendedErrorOf(kCatchAll)};
+}
+
+bool writeComesUpShort(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+bool isInterrupted(int error) { return error == EINTR; }
+
+}  // namespace tiksweep

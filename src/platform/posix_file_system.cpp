@@ -1,0 +1,314 @@
+#include "platform/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/wildcard_match.h"
+
+namespace tiksweep {
+namespace {
+
+constexpr PlatformHandle kFirstFileHandle = 5;
+constexpr PlatformHandle kLastFileHandle = 32767;
+
+bool isFileHandle(PlatformHandle handle) {
+  return handle >= kFirstFileHandle && handle <= kLastFileHandle;
+}
+
+template <class Call>
+auto retryInterrupted(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result != -1 || !isInterrupted(errno)) return result;
+  }
+}
+
+void closeQuietly(int descriptor) {
+  // Only used on a descriptor that is being given back unused: nothing was written through it,
+  // so a failing close loses nothing.
+  (void)::close(descriptor);
+}
+
+// A name as the system calls take it, built without allocating. A name the system could not
+// take (longer than its path limit, or holding a NUL that would silently cut it short) is
+// refused before any call.
+class SystemPath {
+ public:
+  explicit SystemPath(std::string_view name) {
+    valid_ = name.size() < sizeof bytes_ && name.find('\0') == std::string_view::npos;
+    if (!valid_) return;
+    std::memcpy(bytes_, name.data(), name.size());
+    bytes_[name.size()] = '\0';
+  }
+  bool valid() const { return valid_; }
+  const char* c_str() const { return bytes_; }
+
+ private:
+  char bytes_[PATH_MAX];
+  bool valid_ = false;
+};
+
+// Linux says ENOENT both for a missing file and for a missing directory on the way to it;
+// DOS tells them apart (file not found, path not found).
+bool directoryPartMissing(std::string_view name) {
+  const auto slash = name.rfind('/');
+  if (slash == std::string_view::npos) return false;
+  const SystemPath directory(slash == 0 ? std::string_view("/") : name.substr(0, slash));
+  struct stat info;
+  return !directory.valid() || ::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode);
+}
+
+int accessFlags(AccessMode mode) {
+  switch (mode) {
+    case AccessMode::readOnly:
+      return O_RDONLY;
+    case AccessMode::writeOnly:
+      return O_WRONLY;
+    case AccessMode::readWrite:
+      break;
+  }
+  return O_RDWR;
+}
+
+}  // namespace
+
+struct PosixFileSystem::Search {
+  DIR* directory = nullptr;
+  std::string pattern;  // the last component of the pattern, the part that holds wildcards
+};
+
+PosixFileSystem::PosixFileSystem() : search_(std::make_unique<Search>()) {
+  for (int descriptor = 0; descriptor < kFirstFileHandle; ++descriptor) {
+    if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    // Kept open for the life of the process: a file opened while, say, standard output is
+    // closed would otherwise receive descriptor 1 and the report. Should /dev/null not open,
+    // every request still refuses a descriptor below 5, so the failure shows as no handle left.
+    (void)::open("/dev/null", O_RDWR | O_CLOEXEC);
+  }
+}
+
+PosixFileSystem::~PosixFileSystem() { endSearch(); }
+
+std::uint8_t PosixFileSystem::dosMajor() { return kPlatformDosMajor; }
+
+std::uint16_t PosixFileSystem::extendedError() { return extendedError_; }
+
+RequestStatus PosixFileSystem::failed(int error, FailedRequest request) {
+  const MappedFailure mapped = mapErrno(error, request);
+  extendedError_ = mapped.extendedError;
+  return mapped.status;
+}
+
+RequestStatus PosixFileSystem::refused(std::uint16_t dosError) {
+  extendedError_ = dosError;
+  return RequestStatus::failure(dosError);
+}
+
+RequestStatus PosixFileSystem::failedOnName(int error, FailedRequest request,
+                                            std::string_view name) {
+  if (error == ENOENT && directoryPartMissing(name)) error = ENOTDIR;
+  return failed(error, request);
+}
+
+RequestStatus PosixFileSystem::failedOnHandle(int error, FailedRequest request,
+                                              PlatformHandle handle) {
+  // Linux refuses a read through a write-only descriptor (and the reverse) as a bad
+  // descriptor; DOS calls that access denied and keeps "invalid handle" for a closed one.
+  if (error == EBADF && ::fcntl(handle, F_GETFL) != -1) error = EACCES;
+  return failed(error, request);
+}
+
+void PosixFileSystem::endSearch() {
+  if (search_->directory == nullptr) return;
+  // A directory stream that was only read: closing it cannot lose anything.
+  (void)::closedir(search_->directory);
+  search_->directory = nullptr;
+}
+
+RequestStatus PosixFileSystem::findFirst(std::string_view pattern, std::uint8_t,
+                                         FindBuffer& found) {
+  endSearch();
+  const auto slash = pattern.rfind('/');
+  const std::string_view directoryPart = slash == std::string_view::npos ? std::string_view(".")
+                                         : slash == 0 ? std::string_view("/")
+                                                      : pattern.substr(0, slash);
+  const SystemPath directory(directoryPart);
+  if (!directory.valid()) return refused(dos::kInvalidName);
+  DIR* stream = nullptr;
+  do {
+    stream = ::opendir(directory.c_str());
+  } while (stream == nullptr && isInterrupted(errno));
+  if (stream == nullptr) return failed(errno, FailedRequest::search);
+  search_->directory = stream;
+  search_->pattern.assign(slash == std::string_view::npos ? pattern : pattern.substr(slash + 1));
+  return nextMatch(found, dos::kFileNotFound);
+}
+
+RequestStatus PosixFileSystem::findNext(FindBuffer& found) {
+  return nextMatch(found, dos::kNoMoreFiles);
+}
+
+RequestStatus PosixFileSystem::nextMatch(FindBuffer& found, std::uint16_t whenExhausted) {
+  DIR* const stream = search_->directory;
+  if (stream == nullptr) return refused(dos::kNoMoreFiles);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream);
+    if (entry == nullptr) {
+      const int error = errno;
+      endSearch();
+      return error == 0 ? refused(whenExhausted) : failed(error, FailedRequest::search);
+    }
+    const std::string_view name(entry->d_name);
+    // The name decides first: most entries of a queue directory are rejected without a call.
+    if (!fitsNameSlot(name) || !wildcardMatches(search_->pattern, name)) continue;
+    bool regular = entry->d_type == DT_REG;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat info;  // follows a link: a link to a regular file is found, a dangling one not
+      regular = ::fstatat(::dirfd(stream), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+    }
+    if (!regular) continue;
+    found.setName(name);
+    return RequestStatus::success();
+  }
+}
+
+RequestStatus PosixFileSystem::open(std::string_view name, AccessMode mode, LinkPolicy links,
+                                    PlatformHandle& handle) {
+  handle = kNoHandle;
+  const SystemPath path(name);
+  if (!path.valid()) return refused(dos::kInvalidName);
+  // Non-blocking, so that a FIFO or device never holds the run up at its opening and a file
+  // under another process's lease is refused at once instead of waited for. On the regular
+  // file that is all this platform accepts the flag changes nothing else, so it stays set.
+  int flags = accessFlags(mode) | O_CLOEXEC | O_NONBLOCK;
+  if (links == LinkPolicy::refuse) flags |= O_NOFOLLOW;
+  const int descriptor = retryInterrupted([&] { return ::open(path.c_str(), flags); });
+  if (descriptor < 0) return failedOnName(errno, FailedRequest::open, name);
+  struct stat info;
+  if (::fstat(descriptor, &info) != 0) {
+    const int error = errno;
+    closeQuietly(descriptor);
+    return failed(error, FailedRequest::open);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    closeQuietly(descriptor);
+    return refused(dos::kAccessDenied);
+  }
+  if (!isFileHandle(descriptor)) {
+    closeQuietly(descriptor);
+    return refused(dos::kNoHandleLeft);
+  }
+  handle = descriptor;
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::create(std::string_view name, PlatformHandle& handle) {
+  handle = kNoHandle;
+  const SystemPath path(name);
+  if (!path.valid()) return refused(dos::kInvalidName);
+  const int descriptor = retryInterrupted([&] {
+    return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
+  });
+  if (descriptor < 0) return failedOnName(errno, FailedRequest::create, name);
+  if (!isFileHandle(descriptor)) {
+    closeQuietly(descriptor);
+    // The exclusive creation made this empty file just now; nobody else can hold it yet.
+    (void)::unlink(path.c_str());
+    return refused(dos::kNoHandleLeft);
+  }
+  handle = descriptor;
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::read(PlatformHandle handle, void* buffer, std::size_t size,
+                                    std::size_t& got) {
+  got = 0;
+  if (!isFileHandle(handle)) return refused(dos::kInvalidHandle);
+  // One call: a regular file gives fewer bytes than asked only at its end, and asking again
+  // there would cost a call per file for nothing.
+  const ssize_t count = retryInterrupted([&] { return ::read(handle, buffer, size); });
+  if (count < 0) return failedOnHandle(errno, FailedRequest::read, handle);
+  got = static_cast<std::size_t>(count);
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::write(PlatformHandle handle, const void* buffer, std::size_t size,
+                                     std::size_t& written) {
+  written = 0;
+  if (!isFileHandle(handle)) return refused(dos::kInvalidHandle);
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  while (written < size) {
+    const ssize_t count = ::write(handle, bytes + written, size - written);
+    if (count > 0) {
+      written += static_cast<std::size_t>(count);
+      continue;
+    }
+    if (count == 0) break;  // the device takes nothing more: report the short count
+    if (isInterrupted(errno)) continue;
+    if (writeComesUpShort(errno)) break;
+    return failedOnHandle(errno, FailedRequest::write, handle);
+  }
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::truncate(PlatformHandle handle) {
+  if (!isFileHandle(handle)) return refused(dos::kInvalidHandle);
+  if (retryInterrupted([&] { return ::ftruncate(handle, 0); }) != 0)
+    return failedOnHandle(errno, FailedRequest::truncate, handle);
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::seekToEnd(PlatformHandle handle) {
+  if (!isFileHandle(handle)) return refused(dos::kInvalidHandle);
+  if (::lseek(handle, 0, SEEK_END) < 0) return failed(errno, FailedRequest::seek);
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::close(PlatformHandle handle) {
+  if (!isFileHandle(handle)) return refused(dos::kInvalidHandle);
+  // Never retried: Linux releases the descriptor even when close is interrupted, and a second
+  // close could hit a descriptor opened since. An interrupted close therefore counts as done.
+  if (::close(handle) != 0 && !isInterrupted(errno)) return failed(errno, FailedRequest::close);
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::identity(PlatformHandle handle, FileIdentity& identity) {
+  if (!isFileHandle(handle)) return refused(dos::kInvalidHandle);
+  struct stat info;
+  if (::fstat(handle, &info) != 0) return failed(errno, FailedRequest::identity);
+  identity = FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                          static_cast<std::uint64_t>(info.st_ino)};
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::remove(std::string_view name) {
+  const SystemPath path(name);
+  if (!path.valid()) return refused(dos::kInvalidName);
+  // unlink never removes a directory (EISDIR): a directory is refused, as DOS refuses it.
+  if (retryInterrupted([&] { return ::unlink(path.c_str()); }) != 0)
+    return failedOnName(errno, FailedRequest::remove, name);
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::attributes(std::string_view name, std::uint8_t& attributes) {
+  attributes = 0;
+  const SystemPath path(name);
+  if (!path.valid()) return refused(dos::kInvalidName);
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return failedOnName(errno, FailedRequest::attributes, name);
+  if (S_ISDIR(info.st_mode)) attributes |= kAttributeDirectory;
+  // Read-only means: this process may not write it, whatever the reason (mode bits, a
+  // read-only file system, an executable that is running).
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) attributes |= kAttributeReadOnly;
+  return RequestStatus::success();
+}
+
+}  // namespace tiksweep

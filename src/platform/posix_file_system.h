@@ -1,0 +1,65 @@
+// The file platform on Linux: the FileSystem requests carried out with POSIX calls.
+//
+// Failures are given their DOS meaning by the errno table (errno_mapping.h); EINTR is retried
+// here and never reported. Handles are the descriptors themselves: every descriptor is opened
+// close-on-exec, descriptors 0 to 4 are held by the process from construction on so that no
+// file ever receives one of them, and a descriptor above 32767 is given back and reported as
+// no handle left, so a handle always fits a signed 16-bit cell and is never -1.
+//
+// Only regular files are worked on: the directory search skips everything else, and an open
+// that reaches a directory, FIFO, socket or device gives access denied without ever waiting
+// on it.
+//
+// One instance per process: it holds the placeholders of the standard-stream numbers and one
+// directory search at a time.
+#pragma once
+
+#include <memory>
+
+#include "platform/errno_mapping.h"
+#include "platform/file_system.h"
+
+namespace tiksweep {
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  PosixFileSystem();
+  ~PosixFileSystem() override;
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+
+  std::uint8_t dosMajor() override;
+  std::uint16_t extendedError() override;
+  // The search attribute widens nothing: only regular files are ever found.
+  RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
+                          FindBuffer& found) override;
+  RequestStatus findNext(FindBuffer& found) override;
+  RequestStatus open(std::string_view name, AccessMode mode, LinkPolicy links,
+                     PlatformHandle& handle) override;
+  RequestStatus create(std::string_view name, PlatformHandle& handle) override;
+  RequestStatus read(PlatformHandle handle, void* buffer, std::size_t size,
+                     std::size_t& got) override;
+  RequestStatus write(PlatformHandle handle, const void* buffer, std::size_t size,
+                      std::size_t& written) override;
+  RequestStatus truncate(PlatformHandle handle) override;
+  RequestStatus seekToEnd(PlatformHandle handle) override;
+  RequestStatus close(PlatformHandle handle) override;
+  RequestStatus identity(PlatformHandle handle, FileIdentity& identity) override;
+  RequestStatus remove(std::string_view name) override;
+  RequestStatus attributes(std::string_view name, std::uint8_t& attributes) override;
+
+ private:
+  struct Search;
+
+  RequestStatus failed(int error, FailedRequest request);
+  RequestStatus refused(std::uint16_t dosError);
+  RequestStatus failedOnName(int error, FailedRequest request, std::string_view name);
+  RequestStatus failedOnHandle(int error, FailedRequest request, PlatformHandle handle);
+  RequestStatus nextMatch(FindBuffer& found, std::uint16_t whenExhausted);
+  void endSearch();
+
+  std::unique_ptr<Search> search_;
+  std::uint16_t extendedError_ = 0;
+};
+
+}  // namespace tiksweep

@@ -1,0 +1,43 @@
+// The terminal on a POSIX system: the standard streams' tty-ness, TERM, the window size, the
+// locale's character set, byte output to standard output, the run mode and the key wait.
+//
+// Run mode turns off ISIG (interrupt, quit and suspend keys give no signal: the run is never
+// cut off by a key, which is what the break setting being off means here), ECHO (typed keys do
+// not draw on the report) and ICANON (so the key wait takes one key without a line). Output
+// processing is left as it was. The settings are saved once, before any change, and put back
+// by restoreMode, by the destructor, and by the handler of SIGTERM, SIGHUP, SIGQUIT and SIGINT
+// (signals sent from outside still end the run, but never leave the terminal in run mode).
+//
+// Constructing one also sets SIGPIPE and SIGXFSZ to be ignored for the whole process: a closed
+// pipe or a file-size limit must show as a failed or short write, never kill the run mid-sweep.
+#pragma once
+
+#include "platform/terminal.h"
+
+namespace tiksweep {
+
+class PosixTerminal : public Terminal {
+ public:
+  PosixTerminal();
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  bool outputIsTerminal() override;
+  bool inputIsTerminal() override;
+  bool understandsEscapes() override;
+  Size size() override;
+  bool localeIsUtf8() override;
+  bool writeOutput(std::string_view bytes) override;
+  void enterRunMode(std::string_view restoreBytes) override;
+  void restoreMode() override;
+  void pause() override;
+  void discardTypedKeys() override;
+  void waitForKey() override;
+
+ private:
+  bool entered_ = false;
+  bool restored_ = false;
+};
+
+}  // namespace tiksweep

@@ -1,0 +1,54 @@
+// What the console and the error stop ask of the terminal: whether the standard streams are
+// terminals, what kind and size of terminal standard output is, byte output to standard output,
+// the run mode that stands in for the break setting being off, and the key wait.
+//
+// The real implementation is posix_terminal.h; the test tree has a fake that records every byte
+// and fakes tty-ness, size and keys. Nothing above this interface sees descriptors, termios or
+// signals.
+#pragma once
+
+#include <string_view>
+
+namespace tiksweep {
+
+class Terminal {
+ public:
+  struct Size {
+    int columns = 0;  // 0 when the terminal does not tell
+    int rows = 0;
+  };
+
+  virtual ~Terminal() = default;
+
+  virtual bool outputIsTerminal() = 0;
+  virtual bool inputIsTerminal() = 0;
+  // False when TERM is unset, empty or "dumb": such a terminal gets no escape sequences.
+  virtual bool understandsEscapes() = 0;
+  // The size of the terminal on standard output, read once when asked.
+  virtual Size size() = 0;
+  // Whether the locale's character set is UTF-8, so that glyphs beyond ASCII can be shown.
+  virtual bool localeIsUtf8() = 0;
+
+  // Writes every byte to standard output, retrying interruptions and short writes. Gives false
+  // when some bytes could not be written (a closed pipe, a full disk); nothing is retried then.
+  virtual bool writeOutput(std::string_view bytes) = 0;
+
+  // Saves the settings of the terminal on standard output (only the first time: a second call
+  // saves nothing and changes nothing), then sets the run mode: interrupt keys give no signal,
+  // typed keys are not echoed and are not held back for a line. restoreBytes (at most 64 bytes
+  // are kept) are what a termination signal writes before it puts the saved settings back and
+  // ends the process. Does nothing when standard output is not a terminal.
+  virtual void enterRunMode(std::string_view restoreBytes) = 0;
+  // Waits until the output has gone out, then puts the saved settings back, dropping keys typed
+  // during the run. Does nothing when nothing was saved; a second call does nothing.
+  virtual void restoreMode() = 0;
+
+  // A short fixed delay before the key wait.
+  virtual void pause() = 0;
+  // Drops every key typed on standard input and not yet read.
+  virtual void discardTypedKeys() = 0;
+  // Waits for one key on standard input, without echoing it. Returns at once at the end of input.
+  virtual void waitForKey() = 0;
+};
+
+}  // namespace tiksweep

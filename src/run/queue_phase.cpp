@@ -1,0 +1,68 @@
+#include "run/queue_phase.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "console/console.h"
+#include "console/sequential_files.h"
+#include "fileservices/file_services.h"
+#include "run/counter.h"
+
+namespace tiksweep {
+
+bool keptNameOf(std::string_view line, std::string& keptName) {
+  if (textFind(line, ".TIC", 1) == 0) return false;
+  // Positions 1 to 4 are never searched: a space there is part of the leading field.
+  const std::int16_t spacePosition = textFind(line, " ", 5);
+  keptName = textFrom(line, spacePosition + 1);
+  return true;
+}
+
+std::string keepListSlot(std::string_view keptName) {
+  std::string slot(kSlotSize, ' ');
+  std::copy_n(keptName.begin(), std::min(keptName.size(), kSlotSize), slot.begin());
+  return slot;
+}
+
+void scanQueueFile(RunContext& run, std::string_view slot) {
+  sequentialOpen(run.files, slot, kQueueFile, FileMode::input);
+  std::string keptName;
+  while (!sequentialAtEnd(run.files, kQueueFile)) {
+    const std::string currentLine = sequentialReadLine(run.files, kQueueFile);
+    if (!keptNameOf(currentLine, keptName)) continue;
+    consoleMoveTo(run.console, 12, 21);
+    consoleWrite(run.console, "Keeping TIC File ", false);
+    consoleWrite(run.console, keptName, true);
+    sequentialWrite(run.files, kKeepListFile, keepListSlot(keptName));
+    countOne(run.state.keptCount);
+  }
+  sequentialClose(run.files, kQueueFile);
+}
+
+QueueOutcome queuePhase(RunContext& run) {
+  RunState& state = run.state;
+  // Created before anything is known of the queue, so every run leaves it behind.
+  sequentialOpen(run.files, kKeepListFileName, kKeepListFile, FileMode::output);
+  state.queueCount = fileCount(run.services, kQueuePattern);
+  if (state.queueCount == 0) return QueueOutcome::emptyQueue;
+
+  consoleMoveTo(run.console, 8, 21);
+  consoleWrite(run.console, "Number of Queue Records = ", false);
+  consoleWriteInteger(run.console, state.queueCount, true);
+
+  state.directoryListing.size(state.queueCount);
+  fileList(run.services, kQueuePattern, state.directoryListing.data(), state.queueCount);
+  // The loop runs over the counted slots even when the listing wrote fewer; an unwritten slot
+  // holds zero bytes, which no file name can, so its opening stops the run.
+  for (std::int16_t i = 1; i <= state.queueCount; ++i) {
+    const std::string_view slot = state.directoryListing.slot(i);
+    consoleMoveTo(run.console, 10, 21);
+    consoleWrite(run.console, "Processing Queue Record ", false);
+    consoleWrite(run.console, slot, true);
+    scanQueueFile(run, slot);
+  }
+  sequentialClose(run.files, kKeepListFile);
+  return QueueOutcome::scanned;
+}
+
+}  // namespace tiksweep

@@ -1,0 +1,24 @@
+// The program's whole life from start to end: screen set-up and banner, the queue phase, the
+// TIC sweep, the totals, and the end. The one place where a failing step is caught and the run
+// ends through the error stop.
+#pragma once
+
+#include <string_view>
+
+namespace tiksweep {
+
+class FileSystem;
+class Terminal;
+
+inline constexpr std::string_view kBannerTitle =
+    "                  Tiksweep - A DBridge Queue Tic File Cleaner";
+inline constexpr std::string_view kBannerCopyright =
+    "                 Copyright (c) 2026 by the Tiksweep Developers.";
+static_assert(kBannerTitle.size() == 61);
+static_assert(kBannerCopyright.size() == 63);
+
+// Runs the cleaning run in the current directory of fileSystem, showing its report on
+// terminal. Gives the exit status: 0 after a normal end, 1 after an error stop.
+int runProgram(FileSystem& fileSystem, Terminal& terminal);
+
+}  // namespace tiksweep

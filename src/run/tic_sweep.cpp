@@ -1,0 +1,74 @@
+#include "run/tic_sweep.h"
+
+#include <cstdint>
+#include <cstring>
+#include "console/source_location.h"
+#include <string>
+
+#include "console/console.h"
+#include "console/run_error.h"
+#include "fileservices/file_services.h"
+#include "run/counter.h"
+#include "run/queue_phase.h"
+
+namespace tiksweep {
+namespace {
+
+// Ends the run with the file services' code when the last operation left one.
+void stopOnFileError(const FileServiceState& services,
+                     SourceLocation where = SourceLocation::current()) {
+  if (const std::int16_t code = getFileError(services); code != 0) throw RunError(code, where);
+}
+
+void loadKeepList(RunContext& run) {
+  RunState& state = run.state;
+  state.keepList.size(state.keptCount);
+  std::int16_t handle = -1;
+  fileOpen(run.services, kKeepListFileName, handle);
+  stopOnFileError(run.services);
+  const std::int32_t count = static_cast<std::int32_t>(state.keptCount) * kSlotSize;
+  fileRead(run.services, handle, state.keepList.data(), count);
+  const std::int16_t readCode = getFileError(run.services);
+  fileClose(run.services, handle);
+  if (readCode != 0) throw RunError(readCode, SourceLocation::current());
+}
+
+bool isKept(const RunState& state, const char* slot) {
+  for (int j = 1; j <= state.keepList.count(); ++j)
+    if (slotsEqual(slot, state.keepList.data() + static_cast<std::size_t>(j - 1) * kSlotSize))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+bool slotsEqual(const char* left, const char* right) {
+  return std::memcmp(left, right, kSlotSize) == 0;
+}
+
+SweepOutcome ticSweep(RunContext& run) {
+  RunState& state = run.state;
+  if (state.keptCount > 0) loadKeepList(run);
+
+  state.ticCount = fileCount(run.services, kTicPattern);
+  if (state.ticCount == 0) return SweepOutcome::noTicFiles;
+  state.directoryListing.size(state.ticCount);
+  fileList(run.services, kTicPattern, state.directoryListing.data(), state.ticCount);
+
+  for (std::int16_t i = 1; i <= state.ticCount; ++i) {
+    const std::string_view slot = state.directoryListing.slot(i);
+    if (isKept(state, slot.data())) continue;
+    consoleMoveTo(run.console, 12, 21);
+    consoleSetColors(run.console, 1, 15);
+    consoleWrite(run.console, "DELETING", false);
+    consoleSetColors(run.console, 15, 1);
+    consoleWrite(run.console, " TIC File ", false);
+    consoleWrite(run.console, slot, true);
+    // The deletion line stands before the request; only a deletion that happened is counted.
+    fileDelete(run.services, std::string(slot));
+    if (getFileError(run.services) == 0) countOne(state.deletedCount);
+  }
+  return SweepOutcome::swept;
+}
+
+}  // namespace tiksweep

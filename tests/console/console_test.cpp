@@ -1,0 +1,354 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "console/console_state.h"
+#include "console/run_error.h"
+#include "console/sequential_files.h"
+#include "support/ansi_screen.h"
+#include "support/fake_file_system.h"
+#include "support/fake_terminal.h"
+
+namespace tiksweep {
+namespace {
+
+using testing::AnsiScreen;
+using testing::FakeTerminal;
+
+struct RouteCase {
+  const char* name;
+  bool outputTty;
+  bool escapes;
+  int columns;
+  int rows;
+  Console::Route route;
+  int width;
+  int height;
+};
+
+class ConsoleRoute : public ::testing::TestWithParam<RouteCase> {};
+
+TEST_P(ConsoleRoute, IsChosenOnceFromTheTerminalFoundAtStart) {
+  const RouteCase& c = GetParam();
+  FakeTerminal terminal;
+  terminal.outputTty = c.outputTty;
+  terminal.escapes = c.escapes;
+  terminal.windowSize = {c.columns, c.rows};
+  Console console(terminal);
+  EXPECT_EQ(console.route(), c.route);
+  EXPECT_EQ(console.width(), c.width);
+  EXPECT_EQ(console.height(), c.height);
+  // Run mode whenever the output is a terminal; only the screen needs escape bytes on a signal.
+  EXPECT_EQ(terminal.count("enter"), c.outputTty ? 1 : 0);
+  EXPECT_EQ(terminal.restoreBytes.empty(), c.route != Console::Route::screen);
+  terminal.windowSize = {200, 60};
+  consoleWrite(console, "x", true);
+  EXPECT_EQ(console.route(), c.route);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConsoleRoute,
+    ::testing::Values(
+        RouteCase{"RedirectedOutputIsAStream", false, true, 80, 25, Console::Route::stream, 80, 25},
+        RouteCase{"StandardScreen", true, true, 80, 25, Console::Route::screen, 80, 25},
+        RouteCase{"CommonTerminalIsAScreenToo", true, true, 80, 24, Console::Route::screen, 80, 24},
+        RouteCase{"SmallestScreen", true, true, 80, 16, Console::Route::screen, 80, 16},
+        RouteCase{"LargeTerminalUsesItsRealSize", true, true, 132, 50, Console::Route::screen, 132, 50},
+        RouteCase{"TooFewRows", true, true, 80, 15, Console::Route::terminalStream, 80, 25},
+        RouteCase{"TooNarrow", true, true, 79, 40, Console::Route::terminalStream, 80, 25},
+        RouteCase{"UnknownSize", true, true, 0, 0, Console::Route::terminalStream, 80, 25},
+        RouteCase{"DumbOrUnsetTerm", true, false, 80, 25, Console::Route::terminalStream, 80, 25}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConsoleArguments, OutOfRangeEndsWithError5AtTheCallersPlace) {
+  FakeTerminal terminal;
+  Console console(terminal);
+  const auto expectError5 = [](auto call) {
+    const SourceLocation where = SourceLocation::current();
+    try {
+      call(where);
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.errorNumber(), 5);
+      EXPECT_EQ(error.location().offset, where.line());
+      EXPECT_EQ(error.location().segment, Location::of(where).segment);
+    }
+  };
+  for (const auto& [foreground, background] :
+       {std::pair{32, 0}, std::pair{-1, 0}, std::pair{0, 16}, std::pair{0, -1}}) {
+    expectError5([&](SourceLocation where) {
+      consoleSetColors(console, static_cast<std::int16_t>(foreground),
+                       static_cast<std::int16_t>(background), where);
+    });
+  }
+  for (const auto& [row, column] :
+       {std::pair{0, 1}, std::pair{26, 1}, std::pair{1, 0}, std::pair{1, 81}, std::pair{-3, -3}}) {
+    expectError5([&](SourceLocation where) {
+      consoleMoveTo(console, static_cast<std::int16_t>(row), static_cast<std::int16_t>(column),
+                    where);
+    });
+  }
+  EXPECT_NO_THROW(consoleSetColors(console, 31, 15));
+  EXPECT_NO_THROW(consoleMoveTo(console, 25, 1));
+  EXPECT_NO_THROW(consoleMoveTo(console, 1, 80));
+}
+
+TEST(ConsoleArguments, TheStreamChecksAgainstTheStandardScreen) {
+  FakeTerminal terminal;
+  terminal.outputTty = false;
+  Console console(terminal);
+  EXPECT_NO_THROW(consoleMoveTo(console, 25, 80));
+  EXPECT_THROW(consoleMoveTo(console, 26, 1), RunError);
+  EXPECT_TRUE(terminal.output.empty());
+}
+
+// Feeds every write of the fake into an emulator and checks it against the model.
+class ScreenRoute : public ::testing::Test {
+ protected:
+  void SetUp() override { terminal.windowSize = {80, 25}; }
+
+  void expectTerminalShowsModel(const Console& console, AnsiScreen& screen) {
+    screen.feed(terminal.output.substr(fed));
+    fed = terminal.output.size();
+    const auto found = testing::differences(screen.cells(), console.screen());
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    EXPECT_TRUE(screen.unexpected().empty()) << ::testing::PrintToString(screen.unexpected());
+  }
+
+  FakeTerminal terminal;
+  std::size_t fed = 0;
+};
+
+TEST_F(ScreenRoute, RandomOperationsKeepTheTerminalEqualToTheModel) {
+  for (const auto& size : {Terminal::Size{80, 25}, Terminal::Size{80, 16}, Terminal::Size{97, 31}}) {
+    terminal = FakeTerminal{};
+    terminal.windowSize = size;
+    fed = 0;
+    Console console(terminal);
+    AnsiScreen screen(size.columns, size.rows);
+    std::mt19937 random(20260101u + static_cast<unsigned>(size.rows));
+    const auto pick = [&](int low, int high) {
+      return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    consoleSetColors(console, 15, 1);
+    consoleClear(console);
+    for (int step = 0; step < 1500; ++step) {
+      const std::size_t writesBefore = terminal.writes.size();
+      const int kind = pick(0, 99);
+      if (kind < 10) {
+        consoleSetColors(console, static_cast<std::int16_t>(pick(0, 31)),
+                         static_cast<std::int16_t>(pick(0, 15)));
+      } else if (kind < 12) {
+        consoleClear(console);
+      } else if (kind < 30) {
+        consoleMoveTo(console, static_cast<std::int16_t>(pick(1, size.rows)),
+                      static_cast<std::int16_t>(pick(1, size.columns)));
+      } else if (kind < 40) {
+        consoleWriteInteger(console, static_cast<std::int16_t>(pick(-32768, 32767)), pick(0, 1));
+      } else {
+        std::string text(static_cast<std::size_t>(pick(0, kind < 45 ? 300 : 40)), ' ');
+        for (char& c : text) {
+          const int roll = pick(0, 99);
+          c = static_cast<char>(roll < 80 ? pick(32, 126) : roll < 90 ? pick(0, 31) : pick(127, 255));
+          if (c == '\x0c' && pick(0, 9) != 0) c = 'f';  // keep full clears rare
+        }
+        consoleWrite(console, text, pick(0, 1));
+      }
+      ASSERT_LE(terminal.writes.size(), writesBefore + 1) << "one write per operation";
+      expectTerminalShowsModel(console, screen);
+      ASSERT_FALSE(HasFailure()) << "after step " << step;
+      EXPECT_FALSE(screen.cursorVisible());
+    }
+    console.restore();
+    screen.feed(terminal.output.substr(fed));
+    EXPECT_TRUE(screen.cursorVisible());
+    EXPECT_EQ(screen.cursorRow(), console.screen().cursorRow());
+    EXPECT_EQ(screen.cursorColumn(), std::min(console.screen().cursorColumn(), size.columns));
+    EXPECT_EQ(screen.pen().foreground, -1);
+    EXPECT_EQ(screen.pen().background, -1);
+    EXPECT_EQ(screen.scrollTop(), 1);
+    EXPECT_EQ(screen.scrollBottom(), size.rows);
+  }
+}
+
+TEST_F(ScreenRoute, HostileBytesArriveAsGlyphsNeverAsControls) {
+  Console console(terminal);
+  AnsiScreen screen(80, 25);
+  consoleSetColors(console, 15, 1);
+  consoleClear(console);
+  consoleMoveTo(console, 12, 21);
+  consoleWrite(console, "\x1b]0;title\x07\x1b[2J\x1b[?1049h\x9b" "31m\x90q\x9c", true);
+  std::string every;
+  for (int byte = 1; byte < 256; ++byte)
+    if (byte != 7 && byte != 9 && byte != 10 && byte != 11 && byte != 12 && byte != 13 &&
+        (byte < 28 || byte > 31))
+      every += static_cast<char>(byte);
+  consoleWrite(console, every, true);
+  expectTerminalShowsModel(console, screen);
+  EXPECT_EQ(testing::rowText(screen.cells(), 12, 21, 32), "←]0;title←[2") << "the bell leaves no cell";
+}
+
+TEST_F(ScreenRoute, WithoutUtf8EveryNonAsciiByteIsOnePlaceholder) {
+  terminal.utf8 = false;
+  Console console(terminal);
+  AnsiScreen screen(80, 25);
+  consoleClear(console);
+  consoleWrite(console, "a\x01\x1b\xb3\xff\x7f" "b", false);
+  screen.feed(terminal.output);
+  EXPECT_EQ(testing::rowText(screen.cells(), 1, 1, 7), "a?????b");
+  EXPECT_TRUE(screen.unexpected().empty()) << ::testing::PrintToString(screen.unexpected());
+}
+
+TEST_F(ScreenRoute, SendsOnlyChangedCellsAndColourOnlyWhenItChanges) {
+  Console console(terminal);
+  consoleSetColors(console, 15, 1);
+  EXPECT_TRUE(terminal.writes.empty()) << "colours alone show nothing";
+  consoleClear(console);
+  ASSERT_EQ(terminal.writes.size(), 1u);
+  const std::string& clearFrame = terminal.writes.back();
+  EXPECT_EQ(clearFrame.find("\x1b[?25l"), 0u) << "the first frame hides the cursor";
+  std::size_t colourChanges = 0;
+  for (std::size_t at = clearFrame.find("\x1b[0;"); at != std::string::npos;
+       at = clearFrame.find("\x1b[0;", at + 1))
+    ++colourChanges;
+  EXPECT_EQ(colourChanges, 1u);
+
+  consoleMoveTo(console, 8, 21);
+  consoleWrite(console, "Number of Queue Records = ", false);
+  // The hidden cursor follows the model's, so a placement sends only that.
+  consoleMoveTo(console, 8, 21);
+  EXPECT_EQ(terminal.writes.back(), "\x1b[8;21H");
+  terminal.writes.clear();
+  consoleWrite(console, "Number of Queue Records = ", false);
+  ASSERT_EQ(terminal.writes.size(), 1u);
+  EXPECT_EQ(terminal.writes.back(), "\x1b[8;47H") << "rewriting the same cells sends no cell";
+  consoleMoveTo(console, 8, 21);
+  terminal.writes.clear();
+  consoleWrite(console, "Number of Queue Pecords = ", false);
+  ASSERT_EQ(terminal.writes.size(), 1u);
+  EXPECT_EQ(terminal.writes.back(), "\x1b[8;37HP\x1b[8;47H") << "one cell, one gap each side";
+}
+
+TEST_F(ScreenRoute, ABellIsSoundedOncePerOperationAndChangesNoCell) {
+  Console console(terminal);
+  consoleClear(console);
+  terminal.writes.clear();
+  consoleWrite(console, "\a\a\a", false);
+  ASSERT_EQ(terminal.writes.size(), 1u);
+  EXPECT_EQ(terminal.writes.back(), "\a");
+}
+
+TEST_F(ScreenRoute, ScrollingMovesTheAreaWithARegionAndRepaintsOnlyTheNewRow) {
+  Console console(terminal);
+  AnsiScreen screen(80, 25);
+  consoleSetColors(console, 15, 1);
+  consoleClear(console);
+  for (int row = 1; row <= 24; ++row) {
+    consoleMoveTo(console, static_cast<std::int16_t>(row), 1);
+    consoleWrite(console, "row " + std::to_string(row), false);
+  }
+  consoleMoveTo(console, 25, 1);
+  consoleWrite(console, "bottom", false);
+  expectTerminalShowsModel(console, screen);
+  consoleMoveTo(console, 24, 1);
+  terminal.writes.clear();
+  consoleWrite(console, "", true);
+  ASSERT_EQ(terminal.writes.size(), 1u);
+  EXPECT_LT(terminal.writes.back().size(), 200u) << "only the new blank row is painted";
+  expectTerminalShowsModel(console, screen);
+  EXPECT_EQ(screen.scrollBottom(), 25) << "the region is reset within the frame";
+  EXPECT_EQ(testing::rowText(screen.cells(), 1, 1, 5), "row 2");
+  EXPECT_EQ(testing::rowText(screen.cells(), 25, 1, 6), "bottom");
+}
+
+TEST_F(ScreenRoute, RestoreHappensOnceAndEveryEndPassesThroughIt) {
+  {
+    Console console(terminal);
+    consoleClear(console);
+    consoleWrite(console, "hello", true);
+    console.restore();
+    console.restore();
+    consoleWrite(console, "after", true);
+  }
+  EXPECT_EQ(terminal.count("restore"), 1);
+  EXPECT_EQ(terminal.output.find("after"), std::string::npos) << "nothing is drawn after restore";
+  EXPECT_EQ(terminal.writes.back(), "\x1b[2;1H\x1b[0m\x1b[?25h");
+  EXPECT_EQ(terminal.events.back(), "restore") << "the bytes go out before the settings";
+
+  FakeTerminal other;
+  { Console console(other); }
+  EXPECT_EQ(other.count("restore"), 1) << "a console that is only destroyed restores too";
+  EXPECT_TRUE(other.output.empty()) << "and sends nothing if it never drew";
+}
+
+TEST(EndProgram, ClosesRestoresAndGivesZero) {
+  FakeTerminal terminal;
+  testing::FakeFileSystem fileSystem;
+  OpenFileTable files(fileSystem);
+  Console console(terminal);
+  consoleClear(console);
+  consoleWrite(console, "done", true);
+  const std::string before = terminal.output;
+  EXPECT_EQ(endProgram(console, files), 0);
+  EXPECT_EQ(terminal.count("restore"), 1);
+  AnsiScreen screen(80, 25);
+  screen.feed(terminal.output);
+  EXPECT_EQ(testing::rowText(screen.cells(), 1, 1, 4), "done") << "the screen stays";
+  EXPECT_EQ(screen.cursorRow(), 2);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+  EXPECT_TRUE(screen.cursorVisible());
+}
+
+struct StreamCase {
+  const char* name;
+  bool onTerminal;
+  bool utf8;
+  std::vector<std::pair<std::string, bool>> writes;
+  std::string expected;
+};
+
+class StreamRoute : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(StreamRoute, WritesExactlyTheseBytes) {
+  const StreamCase& c = GetParam();
+  FakeTerminal terminal;
+  terminal.outputTty = c.onTerminal;
+  terminal.windowSize = {40, 10};
+  terminal.utf8 = c.utf8;
+  Console console(terminal);
+  consoleSetColors(console, 15, 1);
+  consoleClear(console);
+  consoleMoveTo(console, 12, 21);
+  for (const auto& [text, lineEnd] : c.writes) consoleWrite(console, text, lineEnd);
+  EXPECT_EQ(terminal.output, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StreamRoute,
+    ::testing::Values(
+        StreamCase{"LineEndsAreCrLfAndByteZeroIsDropped", false, true,
+                   {{std::string("a\0b", 3), true}, {"c\nd\re", false}},
+                   "ab\r\nc\r\nd\r\ne"},
+        StreamCase{"FileBytesGoOutAsTheyAre", false, true,
+                   {{"\x1b[2J\t\x07\xff", false}}, "\x1b[2J\t\x07\xff"},
+        StreamCase{"FitRuleUsesTheStreamColumn", false, true,
+                   {{std::string(75, 'a'), false}, {"0123456789", false}},
+                   std::string(75, 'a') + "\r\n0123456789"},
+        StreamCase{"ExactFitNeedsNoBreak", false, true,
+                   {{std::string(70, 'a'), false}, {"0123456789", false}},
+                   std::string(70, 'a') + "0123456789"},
+        StreamCase{"TabMovesTheColumnToTheNextStop", false, true,
+                   {{"abc\t", false}, {std::string(72, 'x'), false}, {"y", false}},
+                   "abc\t" + std::string(72, 'x') + "\r\ny"},
+        StreamCase{"AnEmptyTextAddsOnlyItsLineEnd", false, true, {{"", true}, {"", false}}, "\r\n"},
+        StreamCase{"OnATerminalBytesBecomeGlyphsAndTabsSpaces", true, true,
+                   {{"a\x1b[1m\tz\x07\xb3", true}}, "a←[1m   z•│\r\n"},
+        StreamCase{"OnATerminalWithoutUtf8APlaceholder", true, false,
+                   {{"a\x1b\x9b\xb3", false}}, "a???"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tiksweep

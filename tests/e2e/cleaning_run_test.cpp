@@ -1,0 +1,258 @@
+// Whole runs of the built program on real directories, standard output redirected: the stream
+// report byte for byte, the exit status, the keep-list bytes and which files remain.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/program_run.h"
+
+namespace tiksweep::testing {
+namespace {
+
+const std::string kCrLf = "\r\n";
+const std::string kBannerLine1 = "                  Tiksweep - A DBridge Queue Tic File Cleaner";
+
+// The three banner lines as the program writes them to a stream.
+const std::string& banner() {
+  static const std::string text = [] {
+    ScratchDir empty;
+    const std::string out = runBinary(empty.path()).output;
+    const std::string end = "The Queue is Empty\r\n";
+    return out.size() >= end.size() ? out.substr(0, out.size() - end.size()) : out;
+  }();
+  return text;
+}
+
+std::string integerText(int value) {
+  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " ";
+}
+
+std::string padded(const std::string& name) { return (name + std::string(12, ' ')).substr(0, 12); }
+
+std::string totals(int tics, int deleted, int kept) {
+  return "  Total Tics          = " + integerText(tics) + "          " + kCrLf +
+         "  Number Deleted      = " + integerText(deleted) + kCrLf +
+         "  Number of Tics Kept = " + integerText(kept) + kCrLf;
+}
+
+// The names in the directory that match a suffix, in the directory's own order.
+std::vector<std::string> inDirectoryOrder(const ScratchDir& dir, const std::set<std::string>& names) {
+  std::vector<std::string> ordered;
+  for (const auto& entry : dir.entries())
+    if (names.count(entry)) ordered.push_back(entry);
+  return ordered;
+}
+
+std::set<std::string> ticFilesLeft(const ScratchDir& dir) {
+  std::set<std::string> left;
+  for (const auto& entry : dir.entries())
+    if (entry.size() > 4 && entry.substr(entry.size() - 4) == ".TIC") left.insert(entry);
+  return left;
+}
+
+TEST(CleaningRun, BannerHasItsExactShape) {
+  const std::string& text = banner();
+  ASSERT_EQ(text.substr(0, kBannerLine1.size() + 2), kBannerLine1 + kCrLf);
+  const std::string line2 = text.substr(kBannerLine1.size() + 2, 63);
+  EXPECT_EQ(line2.find_first_not_of(' '), 17u);
+  EXPECT_EQ(text.substr(kBannerLine1.size() + 2 + 63), kCrLf + kCrLf);
+  for (const char c : line2) EXPECT_TRUE(c >= 0x20 && c < 0x7F);
+}
+
+TEST(CleaningRun, TheRoadOfOneRunByteForByte) {
+  ScratchDir dir;
+  dir.write("Q-0001.OUT", "FILE ABCD1234.TIC\r\nNOTE nothing here\r\n");
+  dir.write("Q-0002.OUT", "FILE KEEP.TIC\r\n");
+  dir.write("ABCD1234.TIC", "a");
+  dir.write("KEEP.TIC", "b");
+  dir.write("ORPHAN.TIC", "c");
+
+  const ProgramResult result = runBinary(dir.path());
+  ASSERT_EQ(result.exitStatus, 0) << result.output;
+
+  std::string expected = banner() + "Number of Queue Records = " + integerText(2) + kCrLf;
+  std::string keepList;
+  for (const auto& queue : inDirectoryOrder(dir, {"Q-0001.OUT", "Q-0002.OUT"})) {
+    expected += "Processing Queue Record " + padded(queue) + kCrLf;
+    const std::string kept = queue == "Q-0001.OUT" ? "ABCD1234.TIC" : "KEEP.TIC";
+    expected += "Keeping TIC File " + kept + kCrLf;
+    keepList += padded(kept);
+  }
+  expected += "DELETING TIC File " + padded("ORPHAN.TIC") + kCrLf + totals(3, 1, 2);
+  EXPECT_EQ(result.output, expected);
+  EXPECT_EQ(dir.read("Tiksweep.$$$"), keepList);
+  EXPECT_EQ(ticFilesLeft(dir), (std::set<std::string>{"ABCD1234.TIC", "KEEP.TIC"}));
+  EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
+}
+
+TEST(CleaningRun, EmptyQueueTouchesNoTicFile) {
+  ScratchDir dir;
+  dir.write("A.TIC", "x");
+  dir.write("Tiksweep.$$$", std::string(48, 'Z'));  // an earlier run's list is emptied
+  const ProgramResult result = runBinary(dir.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, banner() + "The Queue is Empty" + kCrLf);
+  EXPECT_EQ(dir.read("Tiksweep.$$$"), "");
+  EXPECT_TRUE(dir.exists("A.TIC"));
+}
+
+TEST(CleaningRun, QueueWithoutTicFilesShowsNoTotals) {
+  ScratchDir dir;
+  dir.write("Q-1", "FILE A.TIC\r\n");
+  const ProgramResult result = runBinary(dir.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, banner() + "Number of Queue Records = " + integerText(1) + kCrLf +
+                               "Processing Queue Record " + padded("Q-1") + kCrLf +
+                               "Keeping TIC File A.TIC" + kCrLf +
+                               "There are no TIC files to process." + kCrLf);
+  EXPECT_EQ(dir.read("Tiksweep.$$$"), padded("A.TIC"));
+}
+
+// Each case: queue file contents, TIC files on disk, the keep-list bytes and TIC files expected.
+struct SweepCase {
+  const char* title;
+  std::string queue;
+  std::set<std::string> tics;
+  std::string keepList;
+  std::set<std::string> left;
+  int deleted;
+  int kept;
+};
+
+TEST(CleaningRun, SweepKeepsExactlyTheNamedFiles) {
+  const SweepCase cases[] = {
+      {"every TIC kept", "FILE A.TIC\rFILE B.TIC\r", {"A.TIC", "B.TIC"},
+       padded("A.TIC") + padded("B.TIC"), {"A.TIC", "B.TIC"}, 0, 2},
+      {"duplicates count twice", "FILE A.TIC\r\nFILE A.TIC\r\n", {"A.TIC", "B.TIC"},
+       padded("A.TIC") + padded("A.TIC"), {"A.TIC"}, 1, 2},
+      {"a long kept name is cut to 12 bytes in the file", "FILE LONGNAME.TIC and more\r\n",
+       {"LONGNAME.TIC", "OTHER.TIC"}, "LONGNAME.TIC", {"LONGNAME.TIC"}, 1, 1},
+      {"an empty kept name is 12 spaces", "FILE.TIC \r\n", {"A.TIC"}, std::string(12, ' '), {},
+       1, 1},
+      {"lower case in the line protects nothing", "FILE abc.tic\r\n", {"ABC.TIC"}, "", {}, 1, 0},
+      {"case differs between line and disk", "FILE abc.tic .TIC\r\n", {"ABC.TIC"},
+       "abc.tic .TIC", {}, 1, 1},
+      {"no kept name: every TIC file goes", "NOTHING TO KEEP\r\n", {"A.TIC", "B.TIC"}, "", {}, 2,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ScratchDir dir;
+    dir.write("Q-1.OUT", c.queue);
+    dir.write("Tiksweep.$$$", std::string(120, 'Z'));
+    for (const auto& tic : c.tics) dir.write(tic, "t");
+    const ProgramResult result = runBinary(dir.path());
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_EQ(dir.read("Tiksweep.$$$"), c.keepList);
+    EXPECT_EQ(ticFilesLeft(dir), c.left);
+    const auto at = result.output.find("  Total Tics");
+    ASSERT_NE(at, std::string::npos) << result.output;
+    EXPECT_EQ(result.output.substr(at), totals(static_cast<int>(c.tics.size()), c.deleted, c.kept));
+  }
+}
+
+TEST(CleaningRun, LongKeptNameIsShownWhole) {
+  ScratchDir dir;
+  const std::string name = "VERYLONGNAME.TIC-with-a-tail";
+  dir.write("Q-1", "FILE " + name + "\r\n");
+  dir.write("VERYLONGNAME.TIC", "");
+  const ProgramResult result = runBinary(dir.path());
+  EXPECT_NE(result.output.find("Keeping TIC File " + name + kCrLf), std::string::npos);
+  EXPECT_TRUE(dir.exists("VERYLONGNAME.TIC"));
+}
+
+// Error stops: exit status 1, the report, and nothing deleted.
+std::string reportOf(const ProgramResult& result) {
+  const auto at = result.output.rfind("\r\n", result.output.size() - 3);
+  return at == std::string::npos ? result.output : result.output.substr(at + 2);
+}
+
+void expectErrorStop(const ProgramResult& result, const std::string& message) {
+  EXPECT_EQ(result.exitStatus, 1) << result.output;
+  const std::string report = reportOf(result);
+  EXPECT_EQ(report.rfind(message + " in module TIKSWEEP at address ", 0), 0u) << report;
+  EXPECT_EQ(report.size(), message.size() + 31 + 9 + 2) << report;
+}
+
+TEST(CleaningRunErrors, MoreThanTheLimitStopsBeforeAnyDeletion) {
+  struct Limit {
+    const char* title;
+    int queueFiles, ticFiles, linesPerQueueFile;
+  } limits[] = {
+      {"queue files", 5462, 1, 0},
+      {"TIC files", 1, 5462, 1},
+      {"kept names", 1, 1, 5462},
+  };
+  for (const auto& limit : limits) {
+    SCOPED_TRACE(limit.title);
+    ScratchDir dir;
+    std::string lines;
+    for (int l = 0; l < limit.linesPerQueueFile; ++l) lines += "FILE KEPT.TIC\r\n";
+    for (int q = 0; q < limit.queueFiles; ++q) dir.write("Q-" + std::to_string(q), lines);
+    for (int t = 0; t < limit.ticFiles; ++t) dir.write("T" + std::to_string(t) + ".TIC", "");
+    const ProgramResult result = runBinary(dir.path());
+    expectErrorStop(result, "Subscript out of range");
+    EXPECT_EQ(ticFilesLeft(dir).size(), static_cast<std::size_t>(limit.ticFiles));
+    EXPECT_EQ(result.output.find("DELETING"), std::string::npos);
+  }
+}
+
+TEST(CleaningRunErrors, SymlinkAsKeepListIsRefusedAndItsTargetUntouched) {
+  ScratchDir dir;
+  dir.write("precious", "keep me");
+  ASSERT_EQ(symlink("precious", dir.file("Tiksweep.$$$").c_str()), 0);
+  dir.write("Q-1", "FILE A.TIC\r\n");
+  dir.write("B.TIC", "");
+  const ProgramResult result = runBinary(dir.path());
+  expectErrorStop(result, "Path/File access error");
+  EXPECT_EQ(dir.read("precious"), "keep me");
+  EXPECT_TRUE(dir.exists("B.TIC"));
+}
+
+class CleaningRunAsUser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string reason;
+    if (!unprivilegedUserCanRunProgram(&reason)) GTEST_SKIP() << reason;
+  }
+  RunOptions asUser() const {
+    RunOptions options;
+    options.asUnprivilegedUser = true;
+    return options;
+  }
+};
+
+TEST_F(CleaningRunAsUser, UnreadableQueueFileStopsTheRunAndKeepsWhatWasWritten) {
+  ScratchDir dir;
+  chmod(dir.path().c_str(), 0777);
+  dir.write("Q-A", "FILE A.TIC\r\n");
+  dir.write("Q-B", "FILE B.TIC\r\n");
+  dir.write("ORPHAN.TIC", "");
+  // Whichever comes first in the directory's order is readable; the second is not.
+  const auto order = inDirectoryOrder(dir, {"Q-A", "Q-B"});
+  chmod(dir.file(order[1]).c_str(), 0);
+  const ProgramResult result = runBinary(dir.path(), asUser());
+  expectErrorStop(result, "Path/File access error");
+  EXPECT_EQ(dir.read("Tiksweep.$$$"), padded(order[0] == "Q-A" ? "A.TIC" : "B.TIC"));
+  EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
+}
+
+TEST_F(CleaningRunAsUser, ReadOnlyDirectoryStopsAtTheKeepList) {
+  ScratchDir dir;
+  dir.write("Q-1", "FILE A.TIC\r\n");
+  dir.write("ORPHAN.TIC", "");
+  chmod(dir.path().c_str(), 0755);
+  const ProgramResult result = runBinary(dir.path(), asUser());
+  expectErrorStop(result, "Path/File access error");
+  EXPECT_FALSE(dir.exists("Tiksweep.$$$"));
+  EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
+}
+
+}  // namespace
+}  // namespace tiksweep::testing

@@ -1,0 +1,306 @@
+#include "fileservices/handle_access.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fileservices/error_state.h"
+#include "fileservices/name_buffer.h"
+#include "platform/posix_file_system.h"
+#include "support/fake_file_system.h"
+#include "support/scratch_dir.h"
+
+namespace tiksweep {
+namespace {
+
+using testing::FakeFileSystem;
+using testing::Request;
+using testing::ScratchDir;
+
+class FakeHandleTest : public ::testing::Test {
+ protected:
+  std::int16_t openedHandle(const std::string& name) {
+    std::int16_t cell = -1;
+    fileOpen(state, name, cell);
+    EXPECT_EQ(state.errorCode, 0) << name;
+    EXPECT_GE(cell, 5) << name;
+    return cell;
+  }
+
+  FakeFileSystem fs;
+  FileServiceState state{fs};
+};
+
+TEST_F(FakeHandleTest, FileOpenFailuresLeaveMinusOneAndTheirCode) {
+  fs.addFile("RO", "", true);
+  fs.addDirectory("DIR");
+  fs.addFifo("FIFO");
+  fs.addFile("TARGET");
+  fs.addSymlink("LINK", "TARGET");
+  struct Case {
+    const char* what;
+    std::string name;
+    std::optional<RequestStatus> injected;
+    std::uint16_t extended;
+    std::uint16_t code;
+  };
+  const Case cases[] = {
+      {"empty name", "", std::nullopt, 0, 64},
+      {"65 characters", std::string(65, 'N'), std::nullopt, 0, 64},
+      {"missing file", "MISSING", std::nullopt, 0, 53},
+      {"missing directory", "NODIR/X", RequestStatus::failure(3), 0, 76},
+      {"no handle left", "TARGET", RequestStatus::failure(4), 0, 78},
+      {"read-only file", "RO", std::nullopt, 0, 75},
+      {"directory", "DIR", std::nullopt, 0, 75},
+      {"FIFO", "FIFO", std::nullopt, 0, 75},
+      {"symbolic link", "LINK", std::nullopt, 0, 75},
+      {"invalid access code", "TARGET", RequestStatus::failure(12), 0, 127},
+      {"sharing violation", "TARGET", RequestStatus::failure(5), dos::kSharingViolation, 86},
+      {"lock violation", "TARGET", RequestStatus::failure(5), dos::kLockViolation, 85},
+      {"critical error", "TARGET", RequestStatus::criticalError(critical::kDriveNotReady), 21, 71},
+      {"sharing violation through the trap", "TARGET",
+       RequestStatus::criticalError(critical::kGeneralFailure), dos::kSharingViolation, 86},
+  };
+  for (const Case& c : cases) {
+    if (c.injected) fs.failCall(Request::open, 1, *c.injected, false, c.extended);
+    std::int16_t cell = 7;
+    fileOpen(state, c.name, cell);
+    EXPECT_EQ(cell, -1) << c.what;
+    EXPECT_EQ(state.errorCode, c.code) << c.what;
+    EXPECT_EQ(state.criticalHandler, systemCriticalHandler) << c.what;
+  }
+  EXPECT_EQ(fs.openHandles(), 0);
+}
+
+TEST_F(FakeHandleTest, BeforeVersion3AnAccessRefusalIsNotRefined) {
+  fs.addFile("TARGET");
+  fs.setDosMajor(2);
+  fs.failCall(Request::open, 1, RequestStatus::failure(5), false, dos::kSharingViolation);
+  std::int16_t cell = 0;
+  fileOpen(state, "TARGET", cell);
+  EXPECT_EQ(state.errorCode, 75);
+}
+
+TEST_F(FakeHandleTest, FileOpenOpensForReadAndWriteAndDisregardsTrailingSpaces) {
+  fs.addFile("A.TIC", "data");
+  const std::int16_t cell = openedHandle("A.TIC       ");
+  EXPECT_EQ(nameBufferText(state), "A.TIC       ");
+  std::size_t written = 0;
+  EXPECT_TRUE(fs.write(cell, "XY", 2, written).ok());  // opened with write access too
+  EXPECT_EQ(fs.contents("A.TIC"), "XYta");
+}
+
+TEST_F(FakeHandleTest, FileReadTakesTheLow16BitsOfTheCount) {
+  fs.addFile("K", std::string(24, 'k'));
+  struct Case {
+    std::int32_t count;
+    std::size_t filled;
+    std::uint16_t code;
+  };
+  const Case cases[] = {
+      {0, 0, 83},   {65536, 0, 83}, {36, 24, 62},     {24, 24, 0},
+      {65536 + 24, 24, 0}, {-65536 + 10, 10, 0}, {1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    const std::int16_t cell = openedHandle("K");
+    const int readsBefore = fs.calls(Request::read);
+    std::string buffer(40, '#');
+    fileRead(state, cell, buffer.data(), c.count);
+    EXPECT_EQ(state.errorCode, c.code) << "count " << c.count;
+    EXPECT_EQ(buffer, std::string(c.filled, 'k') + std::string(40 - c.filled, '#'))
+        << "count " << c.count;
+    EXPECT_EQ(fs.calls(Request::read) - readsBefore, (c.count & 0xFFFF) == 0 ? 0 : 1);
+    fileClose(state, cell);
+  }
+}
+
+TEST_F(FakeHandleTest, FileReadFailuresLeaveTheirCodeAndNothingRead) {
+  fs.addFile("K", "abc");
+  std::int16_t written = -1;
+  PlatformHandle outHandle = kNoHandle;
+  ASSERT_TRUE(fs.create("OUT", outHandle).ok());
+  written = static_cast<std::int16_t>(outHandle);
+  struct Case {
+    const char* what;
+    std::int16_t handle;
+    std::optional<RequestStatus> injected;
+    std::uint16_t code;
+  };
+  const std::int16_t open = openedHandle("K");
+  const Case cases[] = {
+      {"handle -1", -1, std::nullopt, 52},
+      {"handle not open", 999, std::nullopt, 52},
+      {"handle not open for reading", written, std::nullopt, 75},
+      {"read fault", open, RequestStatus::criticalError(critical::kReadFault), 57},
+  };
+  for (const Case& c : cases) {
+    if (c.injected) fs.failCall(Request::read, 1, *c.injected);
+    std::string buffer(4, '#');
+    const std::int32_t count = 3;
+    fileRead(state, c.handle, buffer.data(), count);
+    EXPECT_EQ(state.errorCode, c.code) << c.what;
+    EXPECT_EQ(buffer, "####") << c.what;
+  }
+}
+
+TEST_F(FakeHandleTest, FileCloseProtectsTheStandardStreamsAndRefusesAClosedHandle) {
+  for (const std::int16_t protectedHandle : {0, 1, 2, 3, 4}) {
+    fileClose(state, protectedHandle);
+    EXPECT_EQ(state.errorCode, 52) << protectedHandle;
+  }
+  EXPECT_EQ(fs.calls(Request::close), 0);
+
+  const std::int16_t none = -1;
+  fileClose(state, none);
+  EXPECT_EQ(state.errorCode, 52);
+  EXPECT_EQ(fs.calls(Request::close), 1);  // -1 is not among the protected numbers
+
+  fs.addFile("K");
+  const std::int16_t cell = openedHandle("K");
+  fileClose(state, cell);
+  EXPECT_EQ(state.errorCode, 0);
+  fileClose(state, cell);
+  EXPECT_EQ(state.errorCode, 52);
+  EXPECT_EQ(fs.openHandles(), 0);
+
+  const std::int16_t again = openedHandle("K");
+  fs.failCall(Request::close, 1, RequestStatus::criticalError(critical::kWriteFault));
+  fileClose(state, again);
+  EXPECT_EQ(state.errorCode, 25);
+}
+
+TEST_F(FakeHandleTest, FileDeleteFailuresLeaveTheFileAndTheirCode) {
+  fs.addFile("RO.TIC", "", true);
+  fs.addDirectory("DIR.TIC");
+  fs.addFile("A.TIC");
+  struct Case {
+    const char* what;
+    std::string name;
+    std::optional<RequestStatus> injected;
+    std::uint16_t code;
+  };
+  const Case cases[] = {
+      {"empty name", "", std::nullopt, 64},
+      {"65 characters", std::string(65, 'N'), std::nullopt, 64},
+      {"missing file", "GONE.TIC", std::nullopt, 53},
+      {"twelve zero bytes", std::string(12, '\0'), std::nullopt, 53},
+      {"missing directory", "NODIR/A.TIC", RequestStatus::failure(3), 76},
+      {"read-only file", "RO.TIC", std::nullopt, 75},
+      {"directory", "DIR.TIC     ", std::nullopt, 75},
+      {"drive not ready", "A.TIC", RequestStatus::criticalError(critical::kDriveNotReady), 71},
+  };
+  for (const Case& c : cases) {
+    if (c.injected) fs.failCall(Request::remove, 1, *c.injected);
+    fileDelete(state, c.name);
+    EXPECT_EQ(state.errorCode, c.code) << c.what;
+  }
+  EXPECT_TRUE(fs.removed().empty());
+  EXPECT_TRUE(fs.exists("RO.TIC"));
+  EXPECT_TRUE(fs.exists("DIR.TIC"));
+  EXPECT_TRUE(fs.exists("A.TIC"));
+}
+
+TEST_F(FakeHandleTest, FileDeleteOfASlotsTextDeletesTheListedFile) {
+  fs.addFile("A.TIC");
+  fileDelete(state, "A.TIC       ");
+  EXPECT_EQ(state.errorCode, 0);
+  EXPECT_EQ(fs.removed(), std::vector<std::string>{"A.TIC"});
+  EXPECT_EQ(nameBufferText(state), "A.TIC       ");
+  fileDelete(state, "A.TIC       ");
+  EXPECT_EQ(state.errorCode, 53);
+}
+
+TEST_F(FakeHandleTest, ASuccessfulOperationClearsTheCodeAFailedOneLeft) {
+  fs.addFile("K", "abc");
+  std::int16_t cell = 0;
+  fileOpen(state, "MISSING", cell);
+  ASSERT_EQ(state.errorCode, 53);
+  cell = openedHandle("K");
+  const std::int32_t count = 4;
+  char buffer[4];
+  fileRead(state, cell, buffer, count);
+  ASSERT_EQ(state.errorCode, 62);
+  fileClose(state, cell);
+  EXPECT_EQ(state.errorCode, 0);
+  fileDelete(state, "MISSING");
+  ASSERT_EQ(state.errorCode, 53);
+  fileDelete(state, "K");
+  EXPECT_EQ(state.errorCode, 0);
+}
+
+// The same operations on the real platform, in a scratch directory that is the current one.
+class RealHandleTest : public ::testing::Test {
+ protected:
+  ScratchDir dir{ScratchDir::Enter::yes};
+  PosixFileSystem fs;
+  FileServiceState state{fs};
+};
+
+TEST_F(RealHandleTest, LoadsTheKeepListWithOneOpenOneReadAndOneClose) {
+  const std::string keepList = "ABCDEFGH.TICB.TIC       ";
+  dir.write("Tiksweep.$$$", keepList);
+  std::int16_t cell = -1;
+  fileOpen(state, "Tiksweep.$$$", cell);
+  ASSERT_EQ(state.errorCode, 0);
+  EXPECT_GE(cell, 5);
+  std::string buffer(36, '#');
+  const std::int32_t count = 36;
+  fileRead(state, cell, buffer.data(), count);
+  EXPECT_EQ(state.errorCode, 62);
+  EXPECT_EQ(buffer, keepList + std::string(12, '#'));
+  fileClose(state, cell);
+  EXPECT_EQ(state.errorCode, 0);
+  fileClose(state, cell);
+  EXPECT_EQ(state.errorCode, 52);
+  fileRead(state, cell, buffer.data(), count);
+  EXPECT_EQ(state.errorCode, 52);
+}
+
+TEST_F(RealHandleTest, FileOpenRefusesWhatIsNoPlainFileReachedDirectly) {
+  dir.write("TARGET");
+  dir.makeSymlink("LINK", "TARGET");
+  dir.makeDirectory("DIR");
+  dir.makeFifo("FIFO");
+  for (const char* name : {"LINK", "DIR", "FIFO"}) {
+    std::int16_t cell = 0;
+    fileOpen(state, name, cell);
+    EXPECT_EQ(cell, -1) << name;
+    EXPECT_EQ(state.errorCode, 75) << name;
+  }
+  std::int16_t cell = 0;
+  fileOpen(state, "MISSING", cell);
+  EXPECT_EQ(cell, -1);
+  EXPECT_EQ(state.errorCode, 53);
+  fileOpen(state, "NODIR/X", cell);
+  EXPECT_EQ(state.errorCode, 76);
+}
+
+TEST_F(RealHandleTest, FileCloseLeavesStandardErrorOpen) {
+  const std::int16_t standardError = 2;
+  fileClose(state, standardError);
+  EXPECT_EQ(state.errorCode, 52);
+  EXPECT_NE(fcntl(2, F_GETFD), -1);
+}
+
+TEST_F(RealHandleTest, FileDeleteRemovesTheSlotsFileButNeverADirectory) {
+  dir.write("A.TIC");
+  dir.write("A.TIC ");  // a file whose name really ends in a space is not what the slot names
+  dir.makeDirectory("D.TIC");
+  fileDelete(state, "A.TIC       ");
+  EXPECT_EQ(state.errorCode, 0);
+  EXPECT_FALSE(dir.exists("A.TIC"));
+  EXPECT_TRUE(dir.exists("A.TIC "));
+  fileDelete(state, "D.TIC       ");
+  EXPECT_EQ(state.errorCode, 75);
+  EXPECT_TRUE(dir.exists("D.TIC"));
+  fileDelete(state, "A.TIC");
+  EXPECT_EQ(state.errorCode, 53);
+  fileDelete(state, "NODIR/A.TIC");
+  EXPECT_EQ(state.errorCode, 76);
+}
+
+}  // namespace
+}  // namespace tiksweep

@@ -1,0 +1,326 @@
+#include "platform/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+namespace tiksweep {
+namespace {
+
+using testing::ScratchDir;
+
+constexpr const char* kReadOnlyFileVariable = "TIKSWEEP_TEST_READ_ONLY_FILE";
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  RequestStatus openFile(const std::string& name, AccessMode mode, PlatformHandle& handle,
+                         LinkPolicy links = LinkPolicy::refuse) {
+    return fs.open(dir.file(name), mode, links, handle);
+  }
+  void closeFile(PlatformHandle handle) { ASSERT_TRUE(fs.close(handle).ok()); }
+
+  ScratchDir dir;
+  PosixFileSystem fs;
+};
+
+TEST_F(PosixFileSystemTest, TellsAMissingFileFromAMissingDirectory) {
+  dir.write("FILE");
+  PlatformHandle handle = 12345;
+  EXPECT_EQ(openFile("MISSING", AccessMode::readOnly, handle),
+            RequestStatus::failure(dos::kFileNotFound));
+  EXPECT_EQ(handle, kNoHandle);
+  EXPECT_EQ(fs.extendedError(), dos::kFileNotFound);
+  EXPECT_EQ(openFile("NODIR/FILE", AccessMode::readOnly, handle),
+            RequestStatus::failure(dos::kPathNotFound));
+  EXPECT_EQ(openFile("FILE/FILE", AccessMode::readOnly, handle),
+            RequestStatus::failure(dos::kPathNotFound));
+  EXPECT_EQ(fs.remove(dir.file("MISSING")), RequestStatus::failure(dos::kFileNotFound));
+  EXPECT_EQ(fs.remove(dir.file("NODIR/FILE")), RequestStatus::failure(dos::kPathNotFound));
+  std::uint8_t attributes = 0;
+  EXPECT_EQ(fs.attributes(dir.file("NODIR/FILE"), attributes),
+            RequestStatus::failure(dos::kPathNotFound));
+  FindBuffer found;
+  EXPECT_EQ(fs.findFirst(dir.file("NODIR/*.*"), 0x27, found),
+            RequestStatus::failure(dos::kPathNotFound));
+  EXPECT_EQ(fs.findFirst(dir.file("*.XYZ"), 0x27, found),
+            RequestStatus::failure(dos::kFileNotFound));
+}
+
+TEST_F(PosixFileSystemTest, RefusesAClosedHandleAndOneOpenTheOtherWay) {
+  PlatformHandle handle = kNoHandle;
+  ASSERT_TRUE(fs.create(dir.file("NEW"), handle).ok());
+  char byte = 0;
+  std::size_t got = 99;
+  EXPECT_EQ(fs.read(handle, &byte, 1, got), RequestStatus::failure(dos::kAccessDenied));
+  closeFile(handle);
+  EXPECT_EQ(fs.read(handle, &byte, 1, got), RequestStatus::failure(dos::kInvalidHandle));
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(fs.close(handle), RequestStatus::failure(dos::kInvalidHandle));
+  EXPECT_EQ(fs.read(kNoHandle, &byte, 1, got), RequestStatus::failure(dos::kInvalidHandle));
+}
+
+TEST_F(PosixFileSystemTest, NeverTouchesTheStandardStreamNumbers) {
+  std::size_t written = 0;
+  for (PlatformHandle handle = 0; handle <= 4; ++handle) {
+    EXPECT_EQ(fs.write(handle, "x", 1, written), RequestStatus::failure(dos::kInvalidHandle));
+    EXPECT_EQ(fs.close(handle), RequestStatus::failure(dos::kInvalidHandle));
+  }
+  EXPECT_NE(fcntl(2, F_GETFD), -1);
+}
+
+TEST(PosixFileSystemStreams, AFileOpenedWhileStandardOutputIsClosedGetsANumberAbove4) {
+  ScratchDir dir;
+  dir.write("FILE", "abc");
+  EXPECT_EXIT(
+      {
+        ::close(0);
+        ::close(1);
+        PosixFileSystem fs;
+        PlatformHandle handle = kNoHandle;
+        const bool opened =
+            fs.open(dir.file("FILE"), AccessMode::readWrite, LinkPolicy::refuse, handle).ok();
+        std::_Exit(opened && handle >= 5 && ::fcntl(1, F_GETFD) != -1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+constexpr rlim_t kDescriptorsNeeded = 32800;
+
+// Run in a child: with every descriptor from 5 to 32767 taken, the next file would get 32768.
+int exitCodeWithAllSmallDescriptorsTaken(const ScratchDir& dir, rlim_t hardLimit) {
+  const rlimit raised = {kDescriptorsNeeded, std::max(kDescriptorsNeeded, hardLimit)};
+  if (setrlimit(RLIMIT_NOFILE, &raised) != 0) return 2;
+  PosixFileSystem fs;
+  const int spare = ::open("/dev/null", O_RDONLY);
+  for (int descriptor = 5; descriptor <= 32767; ++descriptor)
+    if (descriptor != spare && ::dup2(spare, descriptor) != descriptor) return 3;
+  PlatformHandle handle = 0;
+  if (fs.open(dir.file("FILE"), AccessMode::readOnly, LinkPolicy::refuse, handle) !=
+          RequestStatus::failure(dos::kNoHandleLeft) ||
+      handle != kNoHandle)
+    return 4;
+  if (fs.create(dir.file("NEW"), handle) != RequestStatus::failure(dos::kNoHandleLeft)) return 5;
+  if (::access(dir.file("NEW").c_str(), F_OK) == 0) return 6;  // the refused creation is undone
+  if (::fcntl(32768, F_GETFD) != -1) return 7;                  // and its descriptor given back
+  return 0;
+}
+
+// Whether a process may raise its descriptor limit that far (tried in a child, so this one
+// keeps its own limit).
+bool descriptorLimitCanReach(rlim_t hardLimit) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit raised = {kDescriptorsNeeded, std::max(kDescriptorsNeeded, hardLimit)};
+    _exit(setrlimit(RLIMIT_NOFILE, &raised) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  while (pid > 0 && waitpid(pid, &status, 0) < 0) {
+  }
+  return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(PosixFileSystemStreams, ADescriptorAbove32767IsGivenBackAsNoHandleLeft) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (!descriptorLimitCanReach(limit.rlim_max))
+    GTEST_SKIP() << "the descriptor limit (hard " << limit.rlim_max
+                 << ") cannot be raised above 32767 here";
+  ScratchDir dir;
+  dir.write("FILE");
+  EXPECT_EXIT(std::_Exit(exitCodeWithAllSmallDescriptorsTaken(dir, limit.rlim_max)),
+              ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PosixFileSystemTest, OpensOnlyRegularFilesAndNeverWaitsOnAFifo) {
+  dir.makeDirectory("DIR");
+  dir.makeFifo("FIFO");
+  PlatformHandle handle = kNoHandle;
+  for (const AccessMode mode : {AccessMode::readOnly, AccessMode::writeOnly, AccessMode::readWrite}) {
+    EXPECT_EQ(openFile("FIFO", mode, handle), RequestStatus::failure(dos::kAccessDenied));
+    EXPECT_EQ(openFile("DIR", mode, handle), RequestStatus::failure(dos::kAccessDenied));
+    EXPECT_EQ(handle, kNoHandle);
+  }
+  EXPECT_EQ(fs.open("/dev/null", AccessMode::readOnly, LinkPolicy::follow, handle),
+            RequestStatus::failure(dos::kAccessDenied));
+}
+
+TEST_F(PosixFileSystemTest, RefusesASymbolicLinkOnlyWhenAskedTo) {
+  dir.write("TARGET", "data");
+  dir.makeSymlink("LINK", "TARGET");
+  PlatformHandle handle = kNoHandle;
+  EXPECT_EQ(openFile("LINK", AccessMode::readWrite, handle),
+            RequestStatus::failure(dos::kAccessDenied));
+  ASSERT_TRUE(openFile("LINK", AccessMode::readOnly, handle, LinkPolicy::follow).ok());
+  closeFile(handle);
+}
+
+TEST_F(PosixFileSystemTest, CreatesOnlyANewFileAndNeverThroughALink) {
+  dir.write("OLD", "keep");
+  dir.makeSymlink("LINK", "PLANTED");
+  PlatformHandle handle = kNoHandle;
+  EXPECT_EQ(fs.create(dir.file("OLD"), handle), RequestStatus::failure(dos::kFileExists));
+  EXPECT_EQ(fs.create(dir.file("LINK"), handle), RequestStatus::failure(dos::kFileExists));
+  EXPECT_FALSE(dir.exists("PLANTED"));
+  EXPECT_EQ(dir.read("OLD"), "keep");
+  EXPECT_EQ(fs.create(dir.file("NODIR/NEW"), handle), RequestStatus::failure(dos::kPathNotFound));
+}
+
+TEST_F(PosixFileSystemTest, WritesTruncatesAppendsAndReadsBack) {
+  PlatformHandle out = kNoHandle;
+  ASSERT_TRUE(fs.create(dir.file("K"), out).ok());
+  std::size_t written = 0;
+  ASSERT_TRUE(fs.write(out, "ABCDEF", 6, written).ok());
+  EXPECT_EQ(written, 6u);
+  ASSERT_TRUE(fs.truncate(out).ok());
+  ASSERT_TRUE(fs.seekToEnd(out).ok());
+  ASSERT_TRUE(fs.write(out, "XY", 2, written).ok());
+  closeFile(out);
+  EXPECT_EQ(dir.read("K"), "XY");
+
+  PlatformHandle in = kNoHandle;
+  ASSERT_TRUE(openFile("K", AccessMode::readOnly, in).ok());
+  char buffer[8] = {};
+  std::size_t got = 0;
+  ASSERT_TRUE(fs.read(in, buffer, sizeof buffer, got).ok());
+  EXPECT_EQ(std::string(buffer, got), "XY");
+  ASSERT_TRUE(fs.read(in, buffer, sizeof buffer, got).ok());
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(fs.truncate(in), RequestStatus::failure(dos::kAccessDenied));
+  closeFile(in);
+}
+
+TEST_F(PosixFileSystemTest, TwoNamesOfOneFileHaveOneIdentity) {
+  dir.write("A");
+  dir.write("B");
+  dir.makeSymlink("L", "A");
+  PlatformHandle a = kNoHandle, b = kNoHandle, l = kNoHandle;
+  ASSERT_TRUE(openFile("A", AccessMode::readOnly, a).ok());
+  ASSERT_TRUE(openFile("B", AccessMode::readOnly, b).ok());
+  ASSERT_TRUE(openFile("L", AccessMode::readOnly, l, LinkPolicy::follow).ok());
+  FileIdentity ia, ib, il;
+  ASSERT_TRUE(fs.identity(a, ia).ok());
+  ASSERT_TRUE(fs.identity(b, ib).ok());
+  ASSERT_TRUE(fs.identity(l, il).ok());
+  EXPECT_EQ(ia, il);
+  EXPECT_NE(ia, ib);
+  closeFile(a);
+  closeFile(b);
+  closeFile(l);
+}
+
+TEST_F(PosixFileSystemTest, RemovesFilesButNeverADirectory) {
+  dir.write("F");
+  dir.makeDirectory("D");
+  EXPECT_TRUE(fs.remove(dir.file("F")).ok());
+  EXPECT_FALSE(dir.exists("F"));
+  EXPECT_EQ(fs.remove(dir.file("D")), RequestStatus::failure(dos::kAccessDenied));
+  EXPECT_TRUE(dir.exists("D"));
+}
+
+TEST_F(PosixFileSystemTest, GivesAttributesOfWhatANameReaches) {
+  dir.write("F");
+  dir.makeDirectory("D");
+  std::uint8_t attributes = 0xFF;
+  ASSERT_TRUE(fs.attributes(dir.file("F"), attributes).ok());
+  EXPECT_EQ(attributes, 0);
+  ASSERT_TRUE(fs.attributes(dir.file("D"), attributes).ok());
+  EXPECT_EQ(attributes & kAttributeDirectory, kAttributeDirectory);
+  EXPECT_EQ(fs.attributes(dir.file("MISSING"), attributes),
+            RequestStatus::failure(dos::kFileNotFound));
+}
+
+TEST_F(PosixFileSystemTest, RefusesANameWithANulInsteadOfCuttingItShort) {
+  dir.write("A");
+  using namespace std::string_literals;
+  EXPECT_EQ(fs.remove(dir.file("A\0B"s)), RequestStatus::failure(dos::kInvalidName));
+  EXPECT_TRUE(dir.exists("A"));
+}
+
+TEST_F(PosixFileSystemTest, SearchEndsWithNoMoreFilesAndFollowsLinksToRegularFiles) {
+  dir.write("A.TIC");
+  dir.makeSymlink("L.TIC", "A.TIC");
+  dir.makeSymlink("X.TIC", "MISSING");
+  dir.makeSymlink("D.TIC", ".");
+  FindBuffer found;
+  std::vector<std::string> names;
+  RequestStatus status = fs.findFirst(dir.file("*.TIC"), 0x27, found);
+  for (; status.ok(); status = fs.findNext(found)) names.emplace_back(found.name());
+  EXPECT_EQ(status, RequestStatus::failure(dos::kNoMoreFiles));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.TIC", "L.TIC"}));
+  EXPECT_EQ(fs.findNext(found), RequestStatus::failure(dos::kNoMoreFiles));
+}
+
+// Root may open any file for writing, so the refusal is checked as user 65534, running this
+// test binary again under setpriv with only the child test selected.
+std::string thisBinary() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+int runAsUnprivilegedUser(const std::vector<std::string>& arguments,
+                          const std::string& environment) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (!environment.empty()) putenv(const_cast<char*>(environment.c_str()));
+    std::vector<std::string> all = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                    thisBinary()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : all) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    if (quiet >= 0 && environment.empty()) dup2(quiet, 1);
+    execvp("setpriv", argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PosixFileSystemPermissions, RefusesAReadOnlyFileForReadAndWriteToAnUnprivilegedUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the check as user 65534";
+  if (runAsUnprivilegedUser({"--gtest_list_tests"}, "") != 0)
+    GTEST_SKIP() << "user 65534 cannot run " << thisBinary()
+                 << " (setpriv missing, or a directory on its path is not searchable)";
+  ScratchDir dir;
+  dir.setMode("", 0755);
+  dir.write("RO.TIC", "data");
+  dir.setMode("RO.TIC", 0444);
+  const std::string environment = std::string(kReadOnlyFileVariable) + "=" + dir.file("RO.TIC");
+  EXPECT_EQ(runAsUnprivilegedUser({"--gtest_filter=PosixFileSystemAsUnprivilegedUser.*"},
+                                  environment),
+            0);
+}
+
+// Runs only inside the check above, as user 65534.
+TEST(PosixFileSystemAsUnprivilegedUser, RefusesWriteAccessToAReadOnlyFile) {
+  const char* path = std::getenv(kReadOnlyFileVariable);
+  if (path == nullptr) GTEST_SKIP() << "started only by the permission check, as user 65534";
+  PosixFileSystem fs;
+  PlatformHandle handle = kNoHandle;
+  EXPECT_EQ(fs.open(path, AccessMode::readWrite, LinkPolicy::refuse, handle),
+            RequestStatus::failure(dos::kAccessDenied));
+  EXPECT_EQ(fs.extendedError(), dos::kAccessDenied);
+  EXPECT_EQ(handle, kNoHandle);
+  std::uint8_t attributes = 0;
+  ASSERT_TRUE(fs.attributes(path, attributes).ok());
+  EXPECT_EQ(attributes & kAttributeReadOnly, kAttributeReadOnly);
+  ASSERT_TRUE(fs.open(path, AccessMode::readOnly, LinkPolicy::refuse, handle).ok());
+  EXPECT_TRUE(fs.close(handle).ok());
+}
+
+}  // namespace
+}  // namespace tiksweep

@@ -1,0 +1,89 @@
+// Whole runs in-process on the fake platform, for what the real system cannot do on demand:
+// files that change between the phases, deletions that fail.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "run/run_driver.h"
+#include "support/fake_file_system.h"
+#include "support/fake_terminal.h"
+
+namespace tiksweep::testing {
+namespace {
+
+std::string padded(const std::string& name) { return (name + std::string(12, ' ')).substr(0, 12); }
+
+class CleaningRunFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    terminal.outputTty = false;
+    terminal.inputTty = false;
+    fs.addFile("Q-1", "FILE A.TIC\r\nFILE B.TIC\r\n");
+    fs.addFile("A.TIC");
+    fs.addFile("B.TIC");
+    fs.addFile("ORPHAN.TIC");
+  }
+  // The last line of the report, without its line end.
+  std::string lastLine() const {
+    const std::string& out = terminal.output;
+    const auto end = out.size() - 2;
+    return out.substr(out.rfind("\r\n", end - 1) + 2, end - out.rfind("\r\n", end - 1) - 2);
+  }
+  // Calls of open so far that a run makes before the sweep opens the keep list: the keep list
+  // for output (after its create) and the one queue file.
+  static constexpr int kOpensBeforeTheSweep = 2;
+
+  FakeFileSystem fs;
+  FakeTerminal terminal;
+};
+
+TEST_F(CleaningRunFaults, KeepListCutShortBetweenThePhasesStopsBeforeAnyDeletion) {
+  fs.beforeCall(Request::open, kOpensBeforeTheSweep + 1,
+                [&] { fs.addFile("Tiksweep.$$$", padded("A.TIC")); });
+  EXPECT_EQ(runProgram(fs, terminal), 1);
+  EXPECT_EQ(lastLine().rfind("Input past end of file in module TIKSWEEP at address ", 0), 0u)
+      << terminal.output;
+  EXPECT_TRUE(fs.removed().empty());
+  EXPECT_EQ(fs.openHandles(), 0);
+}
+
+TEST_F(CleaningRunFaults, KeepListRemovedBetweenThePhasesStopsBeforeAnyDeletion) {
+  fs.beforeCall(Request::open, kOpensBeforeTheSweep + 1, [&] { fs.erase("Tiksweep.$$$"); });
+  EXPECT_EQ(runProgram(fs, terminal), 1);
+  EXPECT_EQ(lastLine().rfind("File not found in module TIKSWEEP", 0), 0u) << terminal.output;
+  EXPECT_TRUE(fs.removed().empty());
+}
+
+TEST_F(CleaningRunFaults, FailedDeletionIsShownButNotCounted) {
+  fs.addFile("SECOND.TIC");
+  fs.failCall(Request::remove, 1, RequestStatus::failure(dos::kAccessDenied));
+  EXPECT_EQ(runProgram(fs, terminal), 0);
+  EXPECT_NE(terminal.output.find("DELETING TIC File " + padded("ORPHAN.TIC")), std::string::npos);
+  EXPECT_NE(terminal.output.find("DELETING TIC File " + padded("SECOND.TIC")), std::string::npos);
+  EXPECT_NE(terminal.output.find("  Number Deleted      =  1 \r\n"), std::string::npos)
+      << terminal.output;
+  EXPECT_EQ(fs.removed().size(), 1u);
+}
+
+TEST_F(CleaningRunFaults, TicFileGoneBetweenCountAndListingLeavesAnUnmatchedEmptySlot) {
+  // Searches: the queue's count and listing, then the sweep's count and listing.
+  fs.beforeCall(Request::findFirst, 4, [&] { fs.erase("ORPHAN.TIC"); });
+  EXPECT_EQ(runProgram(fs, terminal), 0);
+  // The stream drops the slot's zero bytes.
+  EXPECT_NE(terminal.output.find("DELETING TIC File \r\n"), std::string::npos) << terminal.output;
+  EXPECT_NE(terminal.output.find("  Total Tics          =  3 "), std::string::npos);
+  EXPECT_NE(terminal.output.find("  Number Deleted      =  0 \r\n"), std::string::npos);
+  EXPECT_TRUE(fs.exists("A.TIC") && fs.exists("B.TIC"));
+}
+
+TEST_F(CleaningRunFaults, QueueFileGoneAfterTheListingStopsTheRun) {
+  fs.addFile("Q-2", "FILE ORPHAN.TIC\r\n");
+  fs.beforeCall(Request::open, 2, [&] { fs.erase("Q-1"); });
+  EXPECT_EQ(runProgram(fs, terminal), 1);
+  EXPECT_EQ(lastLine().rfind("File not found in module TIKSWEEP", 0), 0u) << terminal.output;
+  EXPECT_TRUE(fs.removed().empty());
+  EXPECT_TRUE(fs.exists("ORPHAN.TIC"));
+}
+
+}  // namespace
+}  // namespace tiksweep::testing

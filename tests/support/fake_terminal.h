@@ -1,0 +1,48 @@
+// A terminal in memory: it records every byte written to standard output and every request of
+// the run mode and the key wait, in order, and fakes tty-ness, TERM, size, locale and keys.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/terminal.h"
+
+namespace tiksweep::testing {
+
+class FakeTerminal : public Terminal {
+ public:
+  // Defaults: both streams an 80 x 25 UTF-8 terminal that understands escapes.
+  bool outputTty = true;
+  bool inputTty = true;
+  bool escapes = true;
+  bool utf8 = true;
+  Size windowSize{80, 25};
+  // Keys typed before the wait; discardTypedKeys drops them.
+  int typedKeys = 0;
+
+  // What happened, in order: "write", "enter", "restore", "pause", "discard", "wait".
+  std::vector<std::string> events;
+  std::string output;          // every byte written
+  std::vector<std::string> writes;  // each write request's bytes
+  std::string restoreBytes;    // given to enterRunMode
+  int keysDiscarded = 0;
+  bool inRunMode = false;
+
+  bool outputIsTerminal() override { return outputTty; }
+  bool inputIsTerminal() override { return inputTty; }
+  bool understandsEscapes() override { return escapes; }
+  Size size() override { return windowSize; }
+  bool localeIsUtf8() override { return utf8; }
+  bool writeOutput(std::string_view bytes) override;
+  void enterRunMode(std::string_view bytes) override;
+  void restoreMode() override;
+  void pause() override { events.push_back("pause"); }
+  void discardTypedKeys() override;
+  void waitForKey() override { events.push_back("wait"); }
+
+  // Events of one kind, counted.
+  int count(std::string_view event) const;
+};
+
+}  // namespace tiksweep::testing

@@ -1,0 +1,32 @@
+// Running the built program the way an operator does: in a directory of its own, standard
+// input from /dev/null, standard output into a file, optionally as an unprivileged user.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+namespace tiksweep::testing {
+
+struct ProgramResult {
+  int exitStatus = -1;  // -1 when the program did not exit normally
+  int signal = 0;
+  std::string output;  // everything it wrote to standard output
+  std::string errors;  // everything it wrote to standard error
+};
+
+struct RunOptions {
+  std::vector<std::string> arguments;
+  bool asUnprivilegedUser = false;  // uid/gid 65534
+  std::vector<std::string> environment;  // replaces TERM etc.; empty keeps a minimal default
+};
+
+// Runs the tiksweep binary in dir and waits for it.
+ProgramResult runBinary(const std::string& dir, const RunOptions& options = {});
+
+// Whether the unprivileged user can run the binary from this build tree (every directory on the
+// way must be searchable); tests that need it skip with the reason otherwise.
+bool unprivilegedUserCanRunProgram(std::string* reason);
+
+}  // namespace tiksweep::testing

@@ -1,0 +1,82 @@
+#include "support/scratch_dir.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace tiksweep::testing {
+
+ScratchDir::ScratchDir(Enter enter) {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tiksweep-files-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  if (enter == Enter::yes) {
+    previousDirectory_ = std::filesystem::current_path().string();
+    std::filesystem::current_path(path_);
+  }
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;  // a failed clean-up must not turn the test that used it into a crash
+  if (!previousDirectory_.empty()) std::filesystem::current_path(previousDirectory_, ignored);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchDir::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + name);
+}
+
+std::string ScratchDir::read(const std::string& name) const {
+  std::ifstream in(file(name), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool ScratchDir::exists(const std::string& name) const {
+  struct stat info;
+  return lstat(file(name).c_str(), &info) == 0;
+}
+
+void ScratchDir::makeDirectory(const std::string& name) const {
+  if (mkdir(file(name).c_str(), 0755) != 0) throw std::runtime_error("mkdir " + name);
+}
+
+void ScratchDir::makeFifo(const std::string& name) const {
+  if (mkfifo(file(name).c_str(), 0666) != 0) throw std::runtime_error("mkfifo " + name);
+}
+
+void ScratchDir::makeSymlink(const std::string& name, const std::string& target) const {
+  if (symlink(target.c_str(), file(name).c_str()) != 0)
+    throw std::runtime_error("symlink " + name);
+}
+
+void ScratchDir::setMode(const std::string& name, unsigned mode) const {
+  const std::string path = name.empty() ? path_ : file(name);
+  if (chmod(path.c_str(), mode) != 0) throw std::runtime_error("chmod " + path);
+}
+
+std::vector<std::string> ScratchDir::entries() const {
+  std::vector<std::string> names;
+  DIR* dir = opendir(path_.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  return names;
+}
+
+}  // namespace tiksweep::testing

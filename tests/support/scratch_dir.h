@@ -1,0 +1,37 @@
+// A real directory for tests of the real file platform: made fresh under the system's temporary
+// directory, entered as the current directory if asked, and removed with everything in it at
+// the end (the previous current directory restored first).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tiksweep::testing {
+
+class ScratchDir {
+ public:
+  enum class Enter { no, yes };
+  explicit ScratchDir(Enter enter = Enter::no);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  void write(const std::string& name, const std::string& bytes = {}) const;
+  std::string read(const std::string& name) const;  // "" when missing
+  bool exists(const std::string& name) const;       // without following a link
+  void makeDirectory(const std::string& name) const;
+  void makeFifo(const std::string& name) const;
+  void makeSymlink(const std::string& name, const std::string& target) const;
+  void setMode(const std::string& name, unsigned mode) const;  // name "" for the directory
+  // Entry names in the directory's own order, "." and ".." left out.
+  std::vector<std::string> entries() const;
+
+ private:
+  std::string path_;
+  std::string previousDirectory_;
+};
+
+}  // namespace tiksweep::testing
