@@ -9,20 +9,29 @@ namespace {
 constexpr char kProgramName[] = "tiksweep";
 
 constexpr char kUsage[] =
-    "Usage: tiksweep [--help] [--version]\n"
+    "Usage: tiksweep\n"
+    "       tiksweep --help | -h\n"
+    "       tiksweep --version\n"
     "\n"
-    "Removes orphaned TIC files from a mailer's outbound queue. Run it without arguments in the\n"
-    "queue directory: it works in the current directory only. It reads every queue file\n"
-    "(\"Q-*.*\"), keeps the TIC file names those files refer to, writes them to the keep-list\n"
-    "file \"Tiksweep.$$$\" (left in the directory), and deletes every \"*.TIC\" file that no\n"
-    "queue file names. Progress and totals are shown in the terminal, or as plain lines when\n"
-    "output is redirected.\n"
+    "Delete the orphaned TIC files of a mailer's outbound queue.\n"
     "\n"
-    "  -h, --help     show this text and exit\n"
+    "Run it without arguments in the queue directory; it works on the\n"
+    "current directory only. It reads every queue file (Q-*.*), writes the TIC\n"
+    "file names their lines mention to the keep list Tiksweep.$$$ (rewritten by\n"
+    "every run and left behind), then deletes every *.TIC file the keep list\n"
+    "does not name. Names are compared byte for byte, so letter case matters.\n"
+    "If no queue line names a TIC file, every TIC file is deleted; with no\n"
+    "queue file, nothing is.\n"
+    "\n"
+    "On a terminal it shows its progress full-screen; with output redirected, or\n"
+    "TERM unset or dumb, it writes plain lines ended by CR LF.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
     "\n"
-    "Exit status: 0 after a normal end, 1 after an error stop (the report names the error),\n"
-    "2 for a bad command line (nothing is touched).\n";
+    "Exit status: 0 after a normal end, 1 after an error stop, 2 for a bad command\n"
+    "line (nothing touched). See tiksweep(1) for the line rule, the screen report,\n"
+    "the errors and the limits.\n";
 
 enum : int { kVersionOption = 1000 };
 

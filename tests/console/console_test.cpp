@@ -11,6 +11,7 @@
 #include "support/ansi_screen.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
+#include "support/run_error_capture.h"
 
 namespace tiksweep {
 namespace {
@@ -66,16 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConsoleArguments, OutOfRangeEndsWithError5AtTheCallersPlace) {
   FakeTerminal terminal;
   Console console(terminal);
-  const auto expectError5 = [](auto call) {
-    const SourceLocation where = SourceLocation::current();
-    try {
-      call(where);
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.errorNumber(), 5);
-      EXPECT_EQ(error.location().offset, where.line());
-      EXPECT_EQ(error.location().segment, Location::of(where).segment);
-    }
+  const auto expectError5 = [](const std::function<void(SourceLocation)>& call) {
+    testing::expectStopAt(5, call);
   };
   for (const auto& [foreground, background] :
        {std::pair{32, 0}, std::pair{-1, 0}, std::pair{0, 16}, std::pair{0, -1}}) {

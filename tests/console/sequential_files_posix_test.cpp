@@ -18,20 +18,14 @@
 #include "console/sequential_files.h"
 #include "platform/posix_file_system.h"
 #include "support/line_cases.h"
+#include "support/run_error_capture.h"
 
 namespace tiksweep {
 namespace {
 
 namespace fs = std::filesystem;
 
-int stopOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RunError& e) {
-    return e.errorNumber();
-  }
-  return 0;
-}
+using testing::stopOf;
 
 void writeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -2,9 +2,6 @@
 // landed there: the installed binary must work on its own, and the manual must be where man
 // looks for it.
 
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,46 +10,18 @@
 #include <set>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "support/program_run.h"
+
 namespace tiksweep::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string shellQuoted(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted += c;
-  }
-  return quoted + "'";
-}
-
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct Outcome {
-  int exitStatus = -1;  // -1 when the command did not end by itself
-  std::string out;
-  std::string err;
-};
-
-// Runs a shell command in workDir with stdin from /dev/null, capturing both output streams.
-Outcome runIn(const fs::path& workDir, const std::string& command, const fs::path& scratch) {
-  const fs::path outFile = scratch / "stdout";
-  const fs::path errFile = scratch / "stderr";
-  const std::string line = "cd " + shellQuoted(workDir.string()) + " && " + command +
-                           " </dev/null >" + shellQuoted(outFile.string()) + " 2>" +
-                           shellQuoted(errFile.string());
-  const int status = std::system(line.c_str());
-  Outcome outcome;
-  if (status != -1 && WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
-  outcome.out = readFile(outFile);
-  outcome.err = readFile(errFile);
-  return outcome;
 }
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -67,11 +36,10 @@ class InstalledTree : public ::testing::Test {
     fs::create_directories(prefix());
     fs::create_directories(scratch());
     // DESTDIR would move the tree away from the prefix the tests look in.
-    install_ = runIn(*root_,
-                     "env -u DESTDIR " + shellQuoted(TIKSWEEP_CMAKE_COMMAND) + " --install " +
-                         shellQuoted(TIKSWEEP_BUILD_DIR) + " --prefix " +
-                         shellQuoted(prefix().string()),
-                     scratch());
+    install_ = runIn(root_->string(),
+                     "env -u DESTDIR " + shellQuote(TIKSWEEP_CMAKE_COMMAND) + " --install " +
+                         shellQuote(TIKSWEEP_BUILD_DIR) + " --prefix " +
+                         shellQuote(prefix().string()));
   }
 
   static void TearDownTestSuite() {
@@ -85,7 +53,7 @@ class InstalledTree : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(install_.has_value()) << "no temporary directory for the installation";
-    ASSERT_EQ(install_->exitStatus, 0) << "cmake --install failed:\n"
+    ASSERT_EQ(install_->status, 0) << "cmake --install failed:\n"
                                        << install_->out << install_->err;
   }
 
@@ -95,7 +63,7 @@ class InstalledTree : public ::testing::Test {
 
  private:
   static inline std::optional<fs::path> root_;
-  static inline std::optional<Outcome> install_;
+  static inline std::optional<CommandResult> install_;
 };
 
 TEST_F(InstalledTree, HoldsTheBinaryAndTheManualWhereManFindsIt) {
@@ -119,10 +87,10 @@ TEST_F(InstalledTree, InstalledBinaryReportsItsVersionAndTouchesNothing) {
   std::ofstream(queue / "KEEP.TIC", std::ios::binary) << "kept";
   std::ofstream(queue / "ORPHAN.TIC", std::ios::binary) << "orphan";
 
-  const Outcome version =
-      runIn(queue, shellQuoted(installedBinary().string()) + " --version", scratch());
+  const CommandResult version =
+      runIn(queue.string(), shellQuote(installedBinary().string()) + " --version");
 
-  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.status, 0);
   EXPECT_EQ(firstLine(version.out), std::string("tiksweep ") + TIKSWEEP_VERSION);
   EXPECT_EQ(version.out.find('\x1b'), std::string::npos) << "escape sequences in --version";
   EXPECT_EQ(version.err, "");

@@ -70,6 +70,31 @@ ProgramResult runBinary(const std::string& dir, const RunOptions& options) {
   return result;
 }
 
+std::string shellQuote(std::string_view text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+CommandResult runIn(const std::string& directory, const std::string& command) {
+  ScratchDir capture;
+  const std::string line = "cd " + shellQuote(directory) + " && (" + command + ") </dev/null >" +
+                           shellQuote(capture.file("out")) + " 2>" + shellQuote(capture.file("err"));
+  const int raw = std::system(line.c_str());
+  CommandResult result;
+  if (WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+  else if (WIFSIGNALED(raw)) result.status = 128 + WTERMSIG(raw);
+  result.out = capture.read("out");
+  result.err = capture.read("err");
+  return result;
+}
+
 bool unprivilegedUserCanRunProgram(std::string* reason) {
   if (geteuid() != 0) {
     *reason = "needs root to switch to the unprivileged user";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/scratch_dir.h"
@@ -24,6 +25,22 @@ struct RunOptions {
 
 // Runs the tiksweep binary in dir and waits for it.
 ProgramResult runBinary(const std::string& dir, const RunOptions& options = {});
+
+// Single-quotes text for sh.
+std::string shellQuote(std::string_view text);
+
+struct CommandResult {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string out;
+  std::string err;
+};
+
+// Runs command (a shell command line) with directory as its working directory, standard input
+// from /dev/null and both outputs collected.
+CommandResult runIn(const std::string& directory, const std::string& command);
+inline CommandResult runIn(const ScratchDir& directory, const std::string& command) {
+  return runIn(directory.path(), command);
+}
 
 // Whether the unprivileged user can run the binary from this build tree (every directory on the
 // way must be searchable); tests that need it skip with the reason otherwise.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,14 @@ std::vector<std::string> ScratchDir::entries() const {
   }
   closedir(dir);
   return names;
+}
+
+std::string ScratchDir::listing() const {
+  std::vector<std::string> names = entries();
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string& name : names) text += name + "=" + read(name) + "\n";
+  return text;
 }
 
 }  // namespace tiksweep::testing

@@ -28,6 +28,9 @@ class ScratchDir {
   void setMode(const std::string& name, unsigned mode) const;  // name "" for the directory
   // Entry names in the directory's own order, "." and ".." left out.
   std::vector<std::string> entries() const;
+  // The names in the directory, sorted, each followed by '=' and its contents: a fingerprint
+  // that shows whether anything was touched.
+  std::string listing() const;
 
  private:
   std::string path_;
