@@ -146,7 +146,6 @@ TEST_F(SequentialFilesOnDisk, OpeningFailuresOfRealConditions) {
       {"a file on the way, output", name("FILE/X"), FileMode::output, 76},
       {"forbidden character", name("A<B"), FileMode::output, 64},
       {"wildcard", name("Q-*.*"), FileMode::input, 64},
-      {"directory for input", name("SUB"), FileMode::input, 75},
       {"directory for output", name("SUB"), FileMode::output, 75},
       {"component too long", name(std::string(300, 'n')), FileMode::output, 64},
       {"path too long", name(std::string(5000, 'n')), FileMode::input, 64},
@@ -157,6 +156,12 @@ TEST_F(SequentialFilesOnDisk, OpeningFailuresOfRealConditions) {
     EXPECT_FALSE(files.isOpen(3));
   }
   EXPECT_FALSE(fs::exists(dir / "A<B"));
+  // A directory opened for input is refused at its first read, with the same number.
+  EXPECT_EQ(stopOf([&] {
+              sequentialOpen(files, name("SUB"), 3, FileMode::input);
+              sequentialAtEnd(files, 3);
+            }),
+            75);
 }
 
 TEST_F(SequentialFilesOnDisk, TheSameFileUnderAnyNameIsOpenedForOutputOnce) {
