@@ -33,10 +33,12 @@ void loadKeepList(RunContext& run) {
   if (readCode != 0) throw RunError(readCode, SourceLocation::current());
 }
 
+// Keep-list slots 1, 2, ... in order, stopping at the first equal one.
 bool isKept(const RunState& state, const char* slot) {
-  for (int j = 1; j <= state.keepList.count(); ++j)
-    if (slotsEqual(slot, state.keepList.data() + static_cast<std::size_t>(j - 1) * kSlotSize))
-      return true;
+  const char* kept = state.keepList.data();
+  const char* const end = kept + static_cast<std::size_t>(state.keepList.count()) * kSlotSize;
+  for (; kept != end; kept += kSlotSize)
+    if (slotsEqual(slot, kept)) return true;
   return false;
 }
 
