@@ -10,6 +10,11 @@ constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kEndOfData = 0x1A;
 constexpr unsigned char kNul = 0x00;
 
+// A byte that needs no rule: it is simply part of the line.
+bool isOrdinary(unsigned char byte) {
+  return byte != kCarriageReturn && byte != kLineFeed && byte != kNul && byte != kEndOfData;
+}
+
 }  // namespace
 
 LineReader::LineReader(BlockSource source, std::size_t lineLimit)
@@ -76,6 +81,17 @@ LineStatus LineReader::readLine(std::string& line) {
     if (byte == kNul) continue;
     if (line.size() == lineLimit_) return LineStatus::tooLong;
     line.push_back(static_cast<char>(byte));
+    // The ordinary bytes that follow in this block are taken in one piece; the byte-by-byte
+    // path above takes over at the next byte that a rule applies to, or at the limit.
+    std::size_t end = bufferIndex_;
+    const std::size_t room = bufferIndex_ + (lineLimit_ - line.size());
+    const std::size_t last = room < bufferCount_ ? room : bufferCount_;
+    while (end < last && isOrdinary(buffer_[end])) ++end;
+    if (end > bufferIndex_) {
+      line.append(reinterpret_cast<const char*>(buffer_.data() + bufferIndex_), end - bufferIndex_);
+      bufferIndex_ = end;
+      afterLineFeed = false;
+    }
   }
   return next == Next::failed ? LineStatus::sourceFailed : LineStatus::line;
 }

@@ -32,6 +32,7 @@ void ScreenModel::setColors(int foreground, int background) {
 
 void ScreenModel::clear() {
   std::fill(cells_.begin(), cells_.end(), Cell{' ', attribute_, true});
+  changedRows(1, height_);
   row_ = 1;
   column_ = 1;
 }
@@ -131,6 +132,7 @@ void ScreenModel::writeRaw(std::string_view bytes) {
 void ScreenModel::putByte(unsigned char byte) {
   if (column_ == width_ + 1) lineEnd();
   cells_[index(row_, column_)] = Cell{byte, attribute_, true};
+  changedRows(row_, row_);
   ++column_;
 }
 
@@ -156,12 +158,19 @@ void ScreenModel::scroll() {
             cells_.begin() + static_cast<std::ptrdiff_t>(index(height_, 1)),
             cells_.begin());
   blankRow(lastScrollRow);
+  changedRows(1, lastScrollRow);
   ++events_.scrolls;
 }
 
 void ScreenModel::blankRow(int row) {
   std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 1)), width_,
               Cell{' ', attribute_, true});
+}
+
+void ScreenModel::changedRows(int first, int last) {
+  if (events_.firstChangedRow == 0 || first < events_.firstChangedRow)
+    events_.firstChangedRow = first;
+  events_.lastChangedRow = std::max(events_.lastChangedRow, last);
 }
 
 ScreenModel::Events ScreenModel::takeEvents() {

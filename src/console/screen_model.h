@@ -35,6 +35,10 @@ class ScreenModel {
   struct Events {
     int scrolls = 0;  // times the scrolling area moved up by one row
     bool bell = false;
+    // The rows whose cells may have changed, firstChangedRow 0 when none did: the renderer
+    // compares only these.
+    int firstChangedRow = 0;
+    int lastChangedRow = 0;
   };
 
   // width at least 1, height at least 2. Every cell starts unknown; the cursor at row 1,
@@ -74,6 +78,7 @@ class ScreenModel {
   void nextRow();
   void scroll();
   void blankRow(int row);
+  void changedRows(int first, int last);
 
   int width_;
   int height_;

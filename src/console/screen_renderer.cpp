@@ -47,7 +47,9 @@ std::string ScreenRenderer::frame(const ScreenModel& model, const ScreenModel::E
     started_ = true;
   }
   if (events.scrolls > 0) scrollArea(out, std::min(events.scrolls, height_ - 1));
-  for (int row = 1; row <= height_; ++row) {
+  const std::size_t before = out.size();
+  const int lastRow = events.firstChangedRow == 0 ? 0 : std::min(events.lastChangedRow, height_);
+  for (int row = std::max(events.firstChangedRow, 1); row <= lastRow; ++row) {
     for (int column = 1; column <= width_; ++column) {
       const Cell& cell = model.cell(row, column);
       if (!cell.known) continue;
@@ -68,9 +70,10 @@ std::string ScreenRenderer::frame(const ScreenModel& model, const ScreenModel::E
       }
     }
   }
-  // The hidden cursor follows the model's, so that an end by a signal, which cannot know the
-  // model, still leaves it where the report stopped.
-  moveCursor(out, model.cursorRow(), std::min(model.cursorColumn(), width_));
+  // After drawing, the hidden cursor follows the model's, so that an end by a signal, which
+  // cannot know the model, still leaves it where the report stopped. An operation that drew
+  // nothing (a cursor placement, a label the screen already shows) sends nothing at all.
+  if (out.size() != before) moveCursor(out, model.cursorRow(), std::min(model.cursorColumn(), width_));
   if (events.bell) out += '\a';
   return out;
 }

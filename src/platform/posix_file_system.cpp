@@ -192,15 +192,22 @@ RequestStatus PosixFileSystem::open(std::string_view name, AccessMode mode, Link
   if (links == LinkPolicy::refuse) flags |= O_NOFOLLOW;
   const int descriptor = retryInterrupted([&] { return ::open(path.c_str(), flags); });
   if (descriptor < 0) return failedOnName(errno, FailedRequest::open, name);
-  struct stat info;
-  if (::fstat(descriptor, &info) != 0) {
-    const int error = errno;
-    closeQuietly(descriptor);
-    return failed(error, FailedRequest::open);
-  }
-  if (!S_ISREG(info.st_mode)) {
-    closeQuietly(descriptor);
-    return refused(dos::kAccessDenied);
+  // Whatever is written must go into a regular file, so a file opened for writing is checked.
+  // One opened only for reading is not: the directory search found it as a regular file, and
+  // should something else have taken its name since, a non-blocking read of a FIFO ends or
+  // fails at once and a read of a directory fails with access denied. That spares a system
+  // call per queue file.
+  if (mode != AccessMode::readOnly) {
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0) {
+      const int error = errno;
+      closeQuietly(descriptor);
+      return failed(error, FailedRequest::open);
+    }
+    if (!S_ISREG(info.st_mode)) {
+      closeQuietly(descriptor);
+      return refused(dos::kAccessDenied);
+    }
   }
   if (!isFileHandle(descriptor)) {
     closeQuietly(descriptor);

@@ -33,17 +33,27 @@ void loadKeepList(RunContext& run) {
   if (readCode != 0) throw RunError(readCode, SourceLocation::current());
 }
 
+// Keep-list slots 1, 2, ... in order, stopping at the first equal one.
 bool isKept(const RunState& state, const char* slot) {
-  for (int j = 1; j <= state.keepList.count(); ++j)
-    if (slotsEqual(slot, state.keepList.data() + static_cast<std::size_t>(j - 1) * kSlotSize))
-      return true;
+  const char* kept = state.keepList.data();
+  const char* const end = kept + static_cast<std::size_t>(state.keepList.count()) * kSlotSize;
+  for (; kept != end; kept += kSlotSize)
+    if (slotsEqual(slot, kept)) return true;
   return false;
 }
 
 }  // namespace
 
 bool slotsEqual(const char* left, const char* right) {
-  return std::memcmp(left, right, kSlotSize) == 0;
+  static_assert(kSlotSize == 12);
+  // Two loads a side instead of a byte loop: the sweep makes up to 5,461 x 5,461 of these.
+  std::uint64_t leftHead = 0, rightHead = 0;
+  std::uint32_t leftTail = 0, rightTail = 0;
+  std::memcpy(&leftHead, left, 8);
+  std::memcpy(&rightHead, right, 8);
+  std::memcpy(&leftTail, left + 8, 4);
+  std::memcpy(&rightTail, right + 8, 4);
+  return leftHead == rightHead && leftTail == rightTail;
 }
 
 SweepOutcome ticSweep(RunContext& run) {

@@ -11,6 +11,7 @@
 #include "support/ansi_screen.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
+#include "support/run_error_capture.h"
 
 namespace tiksweep {
 namespace {
@@ -66,16 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConsoleArguments, OutOfRangeEndsWithError5AtTheCallersPlace) {
   FakeTerminal terminal;
   Console console(terminal);
-  const auto expectError5 = [](auto call) {
-    const SourceLocation where = SourceLocation::current();
-    try {
-      call(where);
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.errorNumber(), 5);
-      EXPECT_EQ(error.location().offset, where.line());
-      EXPECT_EQ(error.location().segment, Location::of(where).segment);
-    }
+  const auto expectError5 = [](const std::function<void(SourceLocation)>& call) {
+    testing::expectStopAt(5, call);
   };
   for (const auto& [foreground, background] :
        {std::pair{32, 0}, std::pair{-1, 0}, std::pair{0, 16}, std::pair{0, -1}}) {
@@ -218,13 +211,11 @@ TEST_F(ScreenRoute, SendsOnlyChangedCellsAndColourOnlyWhenItChanges) {
 
   consoleMoveTo(console, 8, 21);
   consoleWrite(console, "Number of Queue Records = ", false);
-  // The hidden cursor follows the model's, so a placement sends only that.
-  consoleMoveTo(console, 8, 21);
-  EXPECT_EQ(terminal.writes.back(), "\x1b[8;21H");
+  // The cursor is hidden: a placement, or a text the screen already shows, sends nothing.
   terminal.writes.clear();
+  consoleMoveTo(console, 8, 21);
   consoleWrite(console, "Number of Queue Records = ", false);
-  ASSERT_EQ(terminal.writes.size(), 1u);
-  EXPECT_EQ(terminal.writes.back(), "\x1b[8;47H") << "rewriting the same cells sends no cell";
+  EXPECT_TRUE(terminal.writes.empty()) << ::testing::PrintToString(terminal.writes);
   consoleMoveTo(console, 8, 21);
   terminal.writes.clear();
   consoleWrite(console, "Number of Queue Pecords = ", false);

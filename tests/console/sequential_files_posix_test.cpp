@@ -18,20 +18,14 @@
 #include "console/sequential_files.h"
 #include "platform/posix_file_system.h"
 #include "support/line_cases.h"
+#include "support/run_error_capture.h"
 
 namespace tiksweep {
 namespace {
 
 namespace fs = std::filesystem;
 
-int stopOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RunError& e) {
-    return e.errorNumber();
-  }
-  return 0;
-}
+using testing::stopOf;
 
 void writeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -152,7 +146,6 @@ TEST_F(SequentialFilesOnDisk, OpeningFailuresOfRealConditions) {
       {"a file on the way, output", name("FILE/X"), FileMode::output, 76},
       {"forbidden character", name("A<B"), FileMode::output, 64},
       {"wildcard", name("Q-*.*"), FileMode::input, 64},
-      {"directory for input", name("SUB"), FileMode::input, 75},
       {"directory for output", name("SUB"), FileMode::output, 75},
       {"component too long", name(std::string(300, 'n')), FileMode::output, 64},
       {"path too long", name(std::string(5000, 'n')), FileMode::input, 64},
@@ -163,6 +156,12 @@ TEST_F(SequentialFilesOnDisk, OpeningFailuresOfRealConditions) {
     EXPECT_FALSE(files.isOpen(3));
   }
   EXPECT_FALSE(fs::exists(dir / "A<B"));
+  // A directory opened for input is refused at its first read, with the same number.
+  EXPECT_EQ(stopOf([&] {
+              sequentialOpen(files, name("SUB"), 3, FileMode::input);
+              sequentialAtEnd(files, 3);
+            }),
+            75);
 }
 
 TEST_F(SequentialFilesOnDisk, TheSameFileUnderAnyNameIsOpenedForOutputOnce) {

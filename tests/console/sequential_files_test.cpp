@@ -9,6 +9,7 @@
 #include "console/run_error.h"
 #include "support/fake_file_system.h"
 #include "support/line_cases.h"
+#include "support/run_error_capture.h"
 
 namespace tiksweep {
 namespace {
@@ -16,15 +17,7 @@ namespace {
 using testing::FakeFileSystem;
 using testing::Request;
 
-// The error number a step stopped the run with; 0 when it returned.
-int stopOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RunError& e) {
-    return e.errorNumber();
-  }
-  return 0;
-}
+using testing::stopOf;
 
 class SequentialFiles : public ::testing::Test {
  protected:
@@ -512,15 +505,9 @@ TEST_F(SequentialFiles, CloseAllClosesEveryFileThenStopsWithTheFirstFailure) {
 }
 
 TEST_F(SequentialFiles, FailuresNameTheCallersPlace) {
-  const auto where = SourceLocation::current();
-  try {
+  testing::expectStopAt(53, [&](SourceLocation where) {
     sequentialOpen(files, "MISSING", 1, FileMode::input, where);
-    FAIL() << "the opening returned";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.errorNumber(), 53);
-    EXPECT_EQ(e.location().segment, Location::of(where).segment);
-    EXPECT_EQ(e.location().offset, Location::of(where).offset);
-  }
+  });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/run_error.h"
+#include "support/run_error_capture.h"
 
 namespace tiksweep {
 namespace {
@@ -75,15 +76,7 @@ TEST(TextFrom, Cases) {
 
 // The stop names the caller's place, not a place inside the text steps.
 void expectIllegalFunctionCall(const std::function<void(SourceLocation)>& step) {
-  const auto where = SourceLocation::current();
-  try {
-    step(where);
-    ADD_FAILURE() << "the step returned";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.errorNumber(), 5);
-    EXPECT_EQ(e.location().segment, Location::of(where).segment);
-    EXPECT_EQ(e.location().offset, Location::of(where).offset);
-  }
+  testing::expectStopAt(5, step);
 }
 
 TEST(TextSteps, StartOfZeroOrLessStopsWithIllegalFunctionCall) {

@@ -130,7 +130,8 @@ TEST(WholeRunScreen, DeletingStandsInBlueOnLightGreyBeforeTheDeletionIsRequested
   // The totals cover the deletion line at the end, so the deletion itself is held up for a
   // while: the line must already stand on the screen, in its colours, while it waits.
   TmuxPane pane(80, 25);
-  pane.start("strace -o /dev/null -e trace=unlink,unlinkat -e inject=unlink,unlinkat:delay_enter=3s " +
+  // LeakSanitizer cannot run under a tracer; a sanitizer build leaves it out here.
+  pane.start("ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=unlink,unlinkat -e inject=unlink,unlinkat:delay_enter=3s " +
                  shellQuote(TIKSWEEP_BINARY),
              dir.path());
   ASSERT_TRUE(pane.waitForText("DELETING TIC File ORPHAN.TIC"));

@@ -143,17 +143,27 @@ TEST(PosixFileSystemStreams, ADescriptorAbove32767IsGivenBackAsNoHandleLeft) {
               ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(PosixFileSystemTest, OpensOnlyRegularFilesAndNeverWaitsOnAFifo) {
+TEST_F(PosixFileSystemTest, WritesOnlyToRegularFilesAndNeverWaitsOnAFifo) {
   dir.makeDirectory("DIR");
   dir.makeFifo("FIFO");
   PlatformHandle handle = kNoHandle;
-  for (const AccessMode mode : {AccessMode::readOnly, AccessMode::writeOnly, AccessMode::readWrite}) {
+  for (const AccessMode mode : {AccessMode::writeOnly, AccessMode::readWrite}) {
     EXPECT_EQ(openFile("FIFO", mode, handle), RequestStatus::failure(dos::kAccessDenied));
     EXPECT_EQ(openFile("DIR", mode, handle), RequestStatus::failure(dos::kAccessDenied));
     EXPECT_EQ(handle, kNoHandle);
   }
-  EXPECT_EQ(fs.open("/dev/null", AccessMode::readOnly, LinkPolicy::follow, handle),
+  EXPECT_EQ(fs.open("/dev/null", AccessMode::writeOnly, LinkPolicy::follow, handle),
             RequestStatus::failure(dos::kAccessDenied));
+  // Opened only for reading, a FIFO reads as empty at once and a directory refuses its read.
+  char byte = 0;
+  std::size_t got = 1;
+  ASSERT_TRUE(openFile("FIFO", AccessMode::readOnly, handle).ok());
+  EXPECT_TRUE(fs.read(handle, &byte, 1, got).ok());
+  EXPECT_EQ(got, 0u);
+  closeFile(handle);
+  ASSERT_TRUE(openFile("DIR", AccessMode::readOnly, handle).ok());
+  EXPECT_EQ(fs.read(handle, &byte, 1, got), RequestStatus::failure(dos::kAccessDenied));
+  closeFile(handle);
 }
 
 TEST_F(PosixFileSystemTest, RefusesASymbolicLinkOnlyWhenAskedTo) {
