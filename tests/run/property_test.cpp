@@ -151,7 +151,7 @@ std::string randomLine(Random& random, const std::vector<std::string>& pool) {
   if (shape < 5) {
     // A leading field of 0 to 8 bytes, spaces in it or not, then one or more spaces and a name.
     const std::size_t field = random.below(9);
-    for (std::size_t i = 0; i < field; ++i) line += random.chance(20) ? ' ' : 'A' + random.below(26);
+    for (std::size_t i = 0; i < field; ++i) line += random.chance(20) ? ' ' : static_cast<char>('A' + random.below(26));
     line += std::string(1 + (random.chance(20) ? random.below(3) : 0), ' ');
     std::string name = random.pick(pool);
     if (random.chance(20)) name = randomCase(random, name);
