@@ -42,8 +42,21 @@ std::int16_t fileCount(FileServiceState& state, std::string_view pattern) {
       return;
     }
     count = 1;
-    // Whatever stops find next ends the count; it is not recorded.
-    while (count < kMaxFileCount && findNext(state).ok()) ++count;
+    while (count < kMaxFileCount) {
+      const RequestStatus next = findNext(state);
+      if (next.ok()) {
+        ++count;
+        continue;
+      }
+      // Only the end of the entries ends a count. A search that broke off before the end has
+      // not seen every match, and a count short of the truth would let a caller act on part of
+      // the directory (a queue file never scanned protects nothing), so it counts nothing.
+      if (next.dosError != dos::kNoMoreFiles) {
+        recordCondition(state, next.dosError);
+        count = 0;
+      }
+      break;
+    }
   });
   return count;
 }
@@ -65,7 +78,11 @@ void fileList(FileServiceState& state, std::string_view pattern, char* slots,
     for (std::int16_t written = 0; written < capacity; ++written) {
       writeSlot(slots + static_cast<std::size_t>(written) * kNameSlotSize,
                 state.findBuffer.name());
-      if (!findNext(state).ok()) break;
+      const RequestStatus next = findNext(state);
+      if (next.ok()) continue;
+      // The slots written so far stay; a search that broke off before the end says so.
+      if (next.dosError != dos::kNoMoreFiles) recordCondition(state, next.dosError);
+      break;
     }
   });
 }

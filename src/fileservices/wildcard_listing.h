@@ -27,13 +27,15 @@ inline constexpr std::int16_t kMaxFileCount = 32767;
 
 // The number of matching entries, at most 32,767. 0 when none match (code 0) and after any
 // failure: a bad pattern (64), a missing directory (76), another failure of the first find (its
-// code), a critical error (the trap's code) even when entries had been counted.
+// code), a find next that fails before the last entry (its code) or a critical error (the trap's
+// code), even when entries had been counted.
 std::int16_t fileCount(FileServiceState& state, std::string_view pattern);
 
 // Writes the names of the matching entries into consecutive 12-byte slots from slots on, each
 // name followed by spaces to fill its slot, at most capacity of them (none when capacity is 0
 // or less). Slots after the last name written keep what they held. No match leaves code 53; a
-// critical error keeps the slots written so far and writes no more.
+// find next that fails before the last entry (its code) or a critical error keeps the slots
+// written so far and writes no more.
 void fileList(FileServiceState& state, std::string_view pattern, char* slots,
               std::int16_t capacity);
 

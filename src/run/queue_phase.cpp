@@ -7,6 +7,7 @@
 #include "console/sequential_files.h"
 #include "fileservices/file_services.h"
 #include "run/counter.h"
+#include "run/file_service_errors.h"
 
 namespace tiksweep {
 
@@ -44,6 +45,9 @@ QueueOutcome queuePhase(RunContext& run) {
   // Created before anything is known of the queue, so every run leaves it behind.
   sequentialOpen(run.files, kKeepListFileName, kKeepListFile, FileMode::output);
   state.queueCount = fileCount(run.services, kQueuePattern);
+  // A count the search could not finish is no empty queue, and one cut short would leave the
+  // TIC files of the queue files it missed unprotected.
+  stopOnFileError(run.services);
   if (state.queueCount == 0) return QueueOutcome::emptyQueue;
 
   consoleMoveTo(run.console, 8, 21);

@@ -2,23 +2,17 @@
 
 #include <cstdint>
 #include <cstring>
-#include "console/source_location.h"
 #include <string>
 
 #include "console/console.h"
 #include "console/run_error.h"
 #include "fileservices/file_services.h"
 #include "run/counter.h"
+#include "run/file_service_errors.h"
 #include "run/queue_phase.h"
 
 namespace tiksweep {
 namespace {
-
-// Ends the run with the file services' code when the last operation left one.
-void stopOnFileError(const FileServiceState& services,
-                     SourceLocation where = SourceLocation::current()) {
-  if (const std::int16_t code = getFileError(services); code != 0) throw RunError(code, where);
-}
 
 void loadKeepList(RunContext& run) {
   RunState& state = run.state;
@@ -61,6 +55,7 @@ SweepOutcome ticSweep(RunContext& run) {
   if (state.keptCount > 0) loadKeepList(run);
 
   state.ticCount = fileCount(run.services, kTicPattern);
+  stopOnFileError(run.services);
   if (state.ticCount == 0) return SweepOutcome::noTicFiles;
   state.directoryListing.size(state.ticCount);
   fileList(run.services, kTicPattern, state.directoryListing.data(), state.ticCount);

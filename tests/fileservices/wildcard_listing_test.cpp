@@ -198,16 +198,20 @@ TEST_F(FakeListingTest, ACriticalErrorDuringTheListKeepsTheSlotsWrittenSoFar) {
   EXPECT_EQ(fs.calls(Request::findNext), 2);
 }
 
-TEST_F(FakeListingTest, FindNextFailingEndsTheScanWithWhatWasFoundAndNoCode) {
+TEST_F(FakeListingTest, FindNextFailingBeforeTheEndCountsNothingAndSaysSo) {
+  // A count cut short would be taken for the whole directory.
   fs.failCall(Request::findNext, 2, RequestStatus::failure(dos::kAccessDenied));
-  EXPECT_EQ(fileCount(state, "*.TIC"), 2);
-  EXPECT_EQ(state.errorCode, 0);
+  EXPECT_EQ(fileCount(state, "*.TIC"), 0);
+  EXPECT_EQ(state.errorCode, 75);
   fs.failCall(Request::findNext, 1, RequestStatus::failure(dos::kInvalidHandle));
   Slots slots(4);
   fileList(state, "*.TIC", slots.data(), 4);
-  EXPECT_EQ(state.errorCode, 0);
+  EXPECT_EQ(state.errorCode, 52);
   EXPECT_EQ(slots.names(1), (std::vector<std::string>{"A.TIC"}));
   EXPECT_TRUE(slots.untouchedFrom(2));
+  // The end of the entries is no failure.
+  EXPECT_EQ(fileCount(state, "*.TIC"), 4);
+  EXPECT_EQ(state.errorCode, 0);
 }
 
 TEST_F(FakeListingTest, AnotherFailureOfTheFirstFindRecordsItsCode) {

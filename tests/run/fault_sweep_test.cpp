@@ -294,8 +294,6 @@ struct Outcome {
   // write of the keep list) it holds some first bytes of the full list.
   bool wholeSlots = true;
   std::size_t keepListBytes = std::string::npos;  // exactly this many, when known
-  // A fault of the program that is reported and not yet mended: only recorded, not asserted.
-  bool knownFault = false;
 };
 
 Outcome stop(const std::string& message) {
@@ -372,24 +370,23 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
     case Role::keepListCloseForSweep:
       // The list is loaded whole by then; the run does not look at the close.
       return Outcome{};
-    case Role::queueCountFirst: {
+    case Role::queueCountFirst:
+    case Role::ticCountFirst: {
+      // A search that finds nothing is an empty queue, or no TIC files; a search that fails is
+      // no such thing, and the run says what failed.
+      if (critical) return stop("Disk not ready");
+      if (!notFound) return stop("Path/File access error");
       Outcome outcome;
-      outcome.end = Outcome::End::emptyQueue;
+      outcome.end = fault.call.role == Role::queueCountFirst ? Outcome::End::emptyQueue
+                                                             : Outcome::End::noTicFiles;
       return outcome;
     }
-    case Role::queueCountNext: {
-      if (critical) {
-        Outcome outcome;
-        outcome.end = Outcome::End::emptyQueue;
-        return outcome;
-      }
-      // The last find next of the count finds nothing anyway.
-      if (fault.call.ordinal == fault.call.ofSearch) return Outcome{};
-      // The count stops short and the queue files after it are never scanned.
-      Outcome outcome;
-      outcome.knownFault = true;
-      return outcome;
-    }
+    case Role::queueCountNext:
+    case Role::ticCountNext:
+      // Only "no more files" ends a count. One cut short by a failure would leave queue files
+      // unscanned and the TIC files they name unprotected, so the run stops instead.
+      if (critical) return stop("Disk not ready");
+      return stop(notFound ? "File not found" : "Path/File access error");
     case Role::queueListFirst:
     case Role::queueListNext:
       // The find next after the last slot is written changes nothing; otherwise the first slot
@@ -397,20 +394,6 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
       if (fault.call.role == Role::queueListNext && fault.call.ordinal == fault.call.ofSearch)
         return Outcome{};
       return stop("Bad file name");
-    case Role::ticCountFirst: {
-      Outcome outcome;
-      outcome.end = Outcome::End::noTicFiles;
-      return outcome;
-    }
-    case Role::ticCountNext:
-      if (critical) {
-        Outcome outcome;
-        outcome.end = Outcome::End::noTicFiles;
-        return outcome;
-      }
-      if (fault.call.ordinal == fault.call.ofSearch) return Outcome{};
-      // Fewer TIC files counted, listed and looked at: the later ones stay for another run.
-      return totals(fixture, fault.call.ordinal, fault.call.ordinal);
     case Role::ticListFirst:
       // Every slot stays zero: each is shown for deletion, and no such file exists.
       return totals(fixture, ticFiles, 0);
@@ -481,21 +464,14 @@ std::string firstReportMessage(const std::string& output) {
   return start == std::string::npos ? std::string() : output.substr(start + 2, tail - start - 2);
 }
 
-// Whether the safety properties hold; each violation is reported as a test failure unless
-// quiet, and told in the result either way.
-bool expectSafe(const Fixture& fixture, const RunResult& run, bool quiet) {
-  bool safe = true;
-  for (const auto& removed : run.removed) {
-    if (fixture.orphans.count(removed) == 0) {
-      safe = false;
-      if (!quiet) ADD_FAILURE() << removed << " was deleted, but the queue names it";
-    }
-  }
-  if (!fixture.keepList.starts_with(run.keepList)) {
-    safe = false;
-    if (!quiet) ADD_FAILURE() << "the keep list holds bytes the run never appended in order";
-  }
-  return safe;
+// The safety properties: nothing the queue names is deleted, and the keep list holds only
+// bytes the run appended, in order.
+void expectSafe(const Fixture& fixture, const RunResult& run) {
+  for (const auto& removed : run.removed)
+    if (fixture.orphans.count(removed) == 0)
+      ADD_FAILURE() << removed << " was deleted, but the queue names it";
+  if (!fixture.keepList.starts_with(run.keepList))
+    ADD_FAILURE() << "the keep list holds bytes the run never appended in order";
 }
 
 void expectOutcome(const Fixture& fixture, const Outcome& expected, const RunResult& run,
@@ -609,7 +585,6 @@ TEST_P(FaultSweep, EveryRequestFailingInTurnEndsSafelyAndAsItMust) {
   int tried = 0;
   int stops = 0;
   int completions = 0;
-  std::vector<std::string> knownFaultsUnsafe;
   for (const Fault& fault : faults) {
     SCOPED_TRACE(std::string(fixture.title) + ": " + fault.describe());
     const Outcome expected = expectedOutcome(fixture, fault);
@@ -625,11 +600,7 @@ TEST_P(FaultSweep, EveryRequestFailingInTurnEndsSafelyAndAsItMust) {
     }
     EXPECT_TRUE(onStream.status == 0 || onStream.status == 1);
     expectScreenHandedBack(onScreen, onStream);
-    if (expected.knownFault) {
-      if (!expectSafe(fixture, onStream, true)) knownFaultsUnsafe.push_back(fault.describe());
-      continue;
-    }
-    expectSafe(fixture, onStream, false);
+    expectSafe(fixture, onStream);
     if (!fault.persistent) {
       expectOutcome(fixture, expected, onStream, clean);
     } else if (expected.end == Outcome::End::errorStop) {
@@ -647,8 +618,6 @@ TEST_P(FaultSweep, EveryRequestFailingInTurnEndsSafelyAndAsItMust) {
             << stops << " error stops, " << completions << " completed runs); calls of a clean run: "
             << perRequest << "\n";
   ::testing::Test::RecordProperty("faultPointsTried", tried);
-  for (const auto& point : knownFaultsUnsafe)
-    std::cout << "[ fault sweep ] known fault, unsafe: " << point << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FaultSweep,
@@ -658,17 +627,16 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FaultSweep,
                                                   : std::string("QueueFileAcrossBlocks");
                          });
 
-// When a find next fails in the middle of the queue's count, the count stops short, the queue
-// files after it are never scanned, and the sweep deletes TIC files that only they name.
-TEST(FaultSweepKnownFaults, QueueCountCutShortMustNotUnprotectTheQueueFilesNotCounted) {
-  GTEST_SKIP() << "known fault: a find next that fails during the count of \"Q-*.*\" ends the "
-                  "count early; the unscanned queue files' TIC files are then deleted";
+// When a find next fails in the middle of the queue's count, the run must not go on with the
+// queue files counted so far: the TIC files that only the others name would be deleted.
+TEST(FaultSweepQueueCount, ACountCutShortStopsTheRunBeforeAnyDeletion) {
   const Fixture fixture = smallQueue();
-  // The first find next of the count: the count becomes 1, so only Q-1 is scanned.
+  // The first find next of the count: as it failed, only Q-1 would have been counted.
   Fault fault{{Request::findNext, 1, Role::queueCountNext, 1, 3, "Q-*.*"}, Status::accessDenied};
   const RunResult run = runWith(fixture, &fault, false);
-  EXPECT_TRUE(run.status == 0 || run.status == 1);
-  EXPECT_TRUE(expectSafe(fixture, run, false));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(firstReportMessage(run.output), "Path/File access error") << run.output;
+  EXPECT_TRUE(run.removed.empty());
   EXPECT_EQ(run.ticFilesLeft.count("B.TIC"), 1u) << "Q-2 names B.TIC";
 }
 

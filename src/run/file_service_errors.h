@@ -1,0 +1,22 @@
+// The run stops where the file services could not give it a result it can act on safely.
+//
+// The file services never stop the run themselves; they leave a code. Where acting on a partial
+// result could delete a TIC file the queue names (a queue count cut short, a keep list not read
+// back whole) or would report a failure as an ordinary end (a directory that cannot be read
+// shown as an empty queue), the run ends through the error stop with that code.
+#pragma once
+
+#include <cstdint>
+
+#include "console/run_error.h"
+#include "console/source_location.h"
+#include "fileservices/file_services.h"
+
+namespace tiksweep {
+
+inline void stopOnFileError(const FileServiceState& services,
+                            SourceLocation where = SourceLocation::current()) {
+  if (const std::int16_t code = getFileError(services); code != 0) throw RunError(code, where);
+}
+
+}  // namespace tiksweep
