@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/program_run.h"
+#include "support/name_slots.h"
 
 namespace tiksweep::testing {
 namespace {
@@ -32,8 +33,6 @@ const std::string& banner() {
 std::string integerText(int value) {
   return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " ";
 }
-
-std::string padded(const std::string& name) { return (name + std::string(12, ' ')).substr(0, 12); }
 
 std::string totals(int tics, int deleted, int kept) {
   return "  Total Tics          = " + integerText(tics) + "          " + kCrLf +

@@ -13,15 +13,16 @@
 #include "run/run_driver.h"
 #include "support/program_run.h"
 #include "support/tmux_pane.h"
+#include "support/name_slots.h"
 
 namespace tiksweep {
 namespace {
 
+using testing::padded;
+
 using testing::ScratchDir;
 using testing::shellQuote;
 using testing::TmuxPane;
-
-std::string padded(const std::string& name) { return (name + std::string(12, ' ')).substr(0, 12); }
 
 const std::string kClearAndRed = "\x1b[2J\x1b[31mRED.TIC";
 const std::string kTitleByBel = "\x1b]0;pwned by BEL\x07T1.TIC";

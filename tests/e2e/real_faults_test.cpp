@@ -13,14 +13,13 @@
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 #include "support/program_run.h"
+#include "support/name_slots.h"
 
 namespace tiksweep::testing {
 namespace {
 
 constexpr char kKeepListName[] = "Tiksweep.$$$";
 const std::string kReportTail = " in module TIKSWEEP at address ";
-
-std::string padded(const std::string& name) { return (name + std::string(12, ' ')).substr(0, 12); }
 
 // The message of the last report line, or the whole output when there is none.
 std::string lastReportMessage(const std::string& output) {

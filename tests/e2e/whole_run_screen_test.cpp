@@ -13,15 +13,16 @@
 #include "run/run_driver.h"
 #include "support/program_run.h"
 #include "support/tmux_pane.h"
+#include "support/name_slots.h"
 
 namespace tiksweep {
 namespace {
 
+using testing::padded;
+
 using testing::ScratchDir;
 using testing::shellQuote;
 using testing::TmuxPane;
-
-std::string padded(const std::string& name) { return (name + std::string(12, ' ')).substr(0, 12); }
 
 void writeInteger(ScreenModel& model, int value, bool lineEnd) {
   model.write(integerText(static_cast<std::int16_t>(value)), lineEnd);

@@ -13,9 +13,12 @@
 #include "platform/posix_file_system.h"
 #include "support/fake_file_system.h"
 #include "support/scratch_dir.h"
+#include "support/name_slots.h"
 
 namespace tiksweep {
 namespace {
+
+using testing::padded;
 
 using testing::FakeFileSystem;
 using testing::Request;
@@ -44,10 +47,6 @@ struct Slots {
   }
   std::string bytes;
 };
-
-std::string padded(const std::string& name) {
-  return name + std::string(kNameSlotSize - name.size(), ' ');
-}
 
 // The real platform in a scratch directory that is the current directory.
 class RealListingTest : public ::testing::Test {

@@ -7,11 +7,10 @@
 #include "run/run_driver.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
+#include "support/name_slots.h"
 
 namespace tiksweep::testing {
 namespace {
-
-std::string padded(const std::string& name) { return (name + std::string(12, ' ')).substr(0, 12); }
 
 class CleaningRunFaults : public ::testing::Test {
  protected:

@@ -24,14 +24,13 @@
 #include "support/ansi_screen.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
+#include "support/name_slots.h"
 
 namespace tiksweep::testing {
 namespace {
 
 constexpr char kKeepListName[] = "Tiksweep.$$$";
 const std::string kReportTail = " in module TIKSWEEP at address ";
-
-std::string padded(const std::string& name) { return (name + std::string(12, ' ')).substr(0, 12); }
 
 // --- Fixtures --------------------------------------------------------------------------------
 
