@@ -7,8 +7,9 @@
 #pragma once
 
 #include <cstdint>
-#include "console/source_location.h"
 #include <string_view>
+
+#include "console/source_location.h"
 
 namespace tiksweep {
 

@@ -8,9 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include "console/source_location.h"
 #include <string>
 #include <string_view>
+
+#include "console/source_location.h"
 
 namespace tiksweep {
 

@@ -8,8 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include "console/source_location.h"
 #include <string_view>
+
+#include "console/source_location.h"
 
 namespace tiksweep {
 
