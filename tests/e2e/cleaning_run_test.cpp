@@ -10,35 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include "support/program_run.h"
+#include "support/expected_report.h"
 #include "support/name_slots.h"
+#include "support/program_run.h"
 
 namespace tiksweep::testing {
 namespace {
 
 const std::string kCrLf = "\r\n";
 const std::string kBannerLine1 = "                  Tiksweep - A DBridge Queue Tic File Cleaner";
-
-// The three banner lines as the program writes them to a stream.
-const std::string& banner() {
-  static const std::string text = [] {
-    ScratchDir empty;
-    const std::string out = runBinary(empty.path()).output;
-    const std::string end = "The Queue is Empty\r\n";
-    return out.size() >= end.size() ? out.substr(0, out.size() - end.size()) : out;
-  }();
-  return text;
-}
-
-std::string integerText(int value) {
-  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " ";
-}
-
-std::string totals(int tics, int deleted, int kept) {
-  return "  Total Tics          = " + integerText(tics) + "          " + kCrLf +
-         "  Number Deleted      = " + integerText(deleted) + kCrLf +
-         "  Number of Tics Kept = " + integerText(kept) + kCrLf;
-}
 
 // The names in the directory that match a suffix, in the directory's own order.
 std::vector<std::string> inDirectoryOrder(const ScratchDir& dir, const std::set<std::string>& names) {
@@ -56,7 +36,11 @@ std::set<std::string> ticFilesLeft(const ScratchDir& dir) {
 }
 
 TEST(CleaningRun, BannerHasItsExactShape) {
-  const std::string& text = banner();
+  ScratchDir empty;
+  const std::string out = runBinary(empty.path()).output;
+  const std::string end = "The Queue is Empty\r\n";
+  ASSERT_TRUE(out.ends_with(end)) << out;
+  const std::string text = out.substr(0, out.size() - end.size());
   ASSERT_EQ(text.substr(0, kBannerLine1.size() + 2), kBannerLine1 + kCrLf);
   const std::string line2 = text.substr(kBannerLine1.size() + 2, 63);
   EXPECT_EQ(line2.find_first_not_of(' '), 17u);
@@ -75,7 +59,7 @@ TEST(CleaningRun, TheRoadOfOneRunByteForByte) {
   const ProgramResult result = runBinary(dir.path());
   ASSERT_EQ(result.exitStatus, 0) << result.output;
 
-  std::string expected = banner() + "Number of Queue Records = " + integerText(2) + kCrLf;
+  std::string expected = streamBanner() + "Number of Queue Records = " + integerText(2) + kCrLf;
   std::string keepList;
   for (const auto& queue : inDirectoryOrder(dir, {"Q-0001.OUT", "Q-0002.OUT"})) {
     expected += "Processing Queue Record " + padded(queue) + kCrLf;
@@ -83,7 +67,7 @@ TEST(CleaningRun, TheRoadOfOneRunByteForByte) {
     expected += "Keeping TIC File " + kept + kCrLf;
     keepList += padded(kept);
   }
-  expected += "DELETING TIC File " + padded("ORPHAN.TIC") + kCrLf + totals(3, 1, 2);
+  expected += "DELETING TIC File " + padded("ORPHAN.TIC") + kCrLf + streamTotals(3, 1, 2);
   EXPECT_EQ(result.output, expected);
   EXPECT_EQ(dir.read("Tiksweep.$$$"), keepList);
   EXPECT_EQ(ticFilesLeft(dir), (std::set<std::string>{"ABCD1234.TIC", "KEEP.TIC"}));
@@ -96,7 +80,7 @@ TEST(CleaningRun, EmptyQueueTouchesNoTicFile) {
   dir.write("Tiksweep.$$$", std::string(48, 'Z'));  // an earlier run's list is emptied
   const ProgramResult result = runBinary(dir.path());
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, banner() + "The Queue is Empty" + kCrLf);
+  EXPECT_EQ(result.output, streamBanner() + "The Queue is Empty" + kCrLf);
   EXPECT_EQ(dir.read("Tiksweep.$$$"), "");
   EXPECT_TRUE(dir.exists("A.TIC"));
 }
@@ -106,7 +90,7 @@ TEST(CleaningRun, QueueWithoutTicFilesShowsNoTotals) {
   dir.write("Q-1", "FILE A.TIC\r\n");
   const ProgramResult result = runBinary(dir.path());
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, banner() + "Number of Queue Records = " + integerText(1) + kCrLf +
+  EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records = " + integerText(1) + kCrLf +
                                "Processing Queue Record " + padded("Q-1") + kCrLf +
                                "Keeping TIC File A.TIC" + kCrLf +
                                "There are no TIC files to process." + kCrLf);
@@ -152,7 +136,7 @@ TEST(CleaningRun, SweepKeepsExactlyTheNamedFiles) {
     EXPECT_EQ(ticFilesLeft(dir), c.left);
     const auto at = result.output.find("  Total Tics");
     ASSERT_NE(at, std::string::npos) << result.output;
-    EXPECT_EQ(result.output.substr(at), totals(static_cast<int>(c.tics.size()), c.deleted, c.kept));
+    EXPECT_EQ(result.output.substr(at), streamTotals(static_cast<int>(c.tics.size()), c.deleted, c.kept));
   }
 }
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "console/integer_text.h"
 #include "console/screen_model.h"
 #include "run/run_driver.h"
+#include "support/expected_report.h"
+#include "support/name_slots.h"
 #include "support/program_run.h"
 #include "support/tmux_pane.h"
-#include "support/name_slots.h"
 
 namespace tiksweep {
 namespace {
@@ -93,45 +93,14 @@ void writeDirectory(const ScratchDir& dir, const HostileRun& run) {
   dir.write("ORPHAN.TIC", "o");
 }
 
-void writeInteger(ScreenModel& model, int value, bool lineEnd) {
-  model.write(integerText(static_cast<std::int16_t>(value)), lineEnd);
-}
-
 // The screen the run must leave: one queue file, its kept names, ORPHAN.TIC deleted.
 ScreenModel expectedScreen(const HostileRun& run) {
-  ScreenModel model(80, 25);
-  model.setColors(15, 1);
-  model.clear();
-  model.write(kBannerTitle, true);
-  model.write(kBannerCopyright, true);
-  model.write("", true);
-  model.moveTo(8, 21);
-  model.write("Number of Queue Records = ", false);
-  writeInteger(model, 1, true);
-  model.moveTo(10, 21);
-  model.write("Processing Queue Record ", false);
-  model.write(padded("Q-1"), true);
-  for (const auto& name : run.keptNames) {
-    model.moveTo(12, 21);
-    model.write("Keeping TIC File ", false);
-    model.write(name, true);
-  }
-  model.moveTo(12, 21);
-  model.setColors(1, 15);
-  model.write("DELETING", false);
-  model.setColors(15, 1);
-  model.write(" TIC File ", false);
-  model.write(padded("ORPHAN.TIC"), true);
-  model.moveTo(12, 21);
-  model.write("  Total Tics          = ", false);
-  writeInteger(model, 2, false);
-  model.write("          ", true);
-  model.moveTo(13, 21);
-  model.write("  Number Deleted      = ", false);
-  writeInteger(model, 1, true);
-  model.moveTo(14, 21);
-  model.write("  Number of Tics Kept = ", false);
-  writeInteger(model, static_cast<int>(run.keptNames.size()), true);
+  ScreenModel model = testing::bannerScreen();
+  testing::showQueueCount(model, 1);
+  testing::showQueueFile(model, "Q-1");
+  for (const auto& name : run.keptNames) testing::showKeptName(model, name);
+  testing::showDeletion(model, "ORPHAN.TIC");
+  testing::showTotals(model, 2, 1, static_cast<int>(run.keptNames.size()));
   return model;
 }
 
@@ -148,15 +117,12 @@ std::string streamed(const std::string& text) {
 }
 
 std::string expectedStream(const HostileRun& run) {
-  std::string out = std::string(kBannerTitle) + "\r\n" + std::string(kBannerCopyright) + "\r\n\r\n";
+  std::string out = testing::streamBanner();
   out += "Number of Queue Records =  1 \r\n";
   out += "Processing Queue Record " + padded("Q-1") + "\r\n";
   for (const auto& name : run.keptNames) out += "Keeping TIC File " + streamed(name) + "\r\n";
   out += "DELETING TIC File " + padded("ORPHAN.TIC") + "\r\n";
-  out += "  Total Tics          =  2           \r\n";
-  out += "  Number Deleted      =  1 \r\n";
-  out += "  Number of Tics Kept =  " + std::to_string(run.keptNames.size()) + " \r\n";
-  return out;
+  return out + testing::streamTotals(2, 1, static_cast<int>(run.keptNames.size()));
 }
 
 // The terminal state a queue file must not be able to change.

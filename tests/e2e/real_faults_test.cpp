@@ -12,8 +12,8 @@
 #include "run/run_driver.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
-#include "support/program_run.h"
 #include "support/name_slots.h"
+#include "support/program_run.h"
 
 namespace tiksweep::testing {
 namespace {

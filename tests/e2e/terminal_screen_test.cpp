@@ -4,6 +4,7 @@
 
 #include "console/screen_model.h"
 #include "run/run_driver.h"
+#include "support/expected_report.h"
 #include "support/program_run.h"
 #include "support/tmux_pane.h"
 
@@ -15,12 +16,7 @@ using testing::shellQuote;
 using testing::TmuxPane;
 
 ScreenModel emptyQueueScreen(int columns, int rows) {
-  ScreenModel model(columns, rows);
-  model.setColors(15, 1);
-  model.clear();
-  model.write(kBannerTitle, true);
-  model.write(kBannerCopyright, true);
-  model.write("", true);
+  ScreenModel model = testing::bannerScreen(columns, rows);
   model.write("The Queue is Empty", true);
   return model;
 }

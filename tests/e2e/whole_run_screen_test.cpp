@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "console/integer_text.h"
 #include "console/screen_model.h"
 #include "run/run_driver.h"
+#include "support/expected_report.h"
+#include "support/name_slots.h"
 #include "support/program_run.h"
 #include "support/tmux_pane.h"
-#include "support/name_slots.h"
 
 namespace tiksweep {
 namespace {
@@ -24,36 +24,21 @@ using testing::ScratchDir;
 using testing::shellQuote;
 using testing::TmuxPane;
 
-void writeInteger(ScreenModel& model, int value, bool lineEnd) {
-  model.write(integerText(static_cast<std::int16_t>(value)), lineEnd);
-}
-
 // The screen the run must leave for a directory of queue files, each naming the TIC files
 // given, and TIC files on disk, in the directory's own order.
 ScreenModel expectedScreen(const std::vector<std::string>& directoryOrder,
                            const std::vector<std::pair<std::string, std::vector<std::string>>>& queue,
                            const std::set<std::string>& tics) {
-  ScreenModel model(80, 25);
-  model.setColors(15, 1);
-  model.clear();
-  model.write(kBannerTitle, true);
-  model.write(kBannerCopyright, true);
-  model.write("", true);
-  model.moveTo(8, 21);
-  model.write("Number of Queue Records = ", false);
-  writeInteger(model, static_cast<int>(queue.size()), true);
+  ScreenModel model = testing::bannerScreen();
+  testing::showQueueCount(model, static_cast<int>(queue.size()));
   std::set<std::string> keptSlots;
   int kept = 0;
   for (const auto& entry : directoryOrder)
     for (const auto& [name, keptNames] : queue) {
       if (name != entry) continue;
-      model.moveTo(10, 21);
-      model.write("Processing Queue Record ", false);
-      model.write(padded(name), true);
+      testing::showQueueFile(model, name);
       for (const auto& keptName : keptNames) {
-        model.moveTo(12, 21);
-        model.write("Keeping TIC File ", false);
-        model.write(keptName, true);
+        testing::showKeptName(model, keptName);
         keptSlots.insert(padded(keptName));
         ++kept;
       }
@@ -61,25 +46,10 @@ ScreenModel expectedScreen(const std::vector<std::string>& directoryOrder,
   int deleted = 0;
   for (const auto& entry : directoryOrder) {
     if (!tics.count(entry) || keptSlots.count(padded(entry))) continue;
-    model.moveTo(12, 21);
-    model.setColors(1, 15);
-    model.write("DELETING", false);
-    model.setColors(15, 1);
-    model.write(" TIC File ", false);
-    model.write(padded(entry), true);
+    testing::showDeletion(model, entry);
     ++deleted;
   }
-  model.setColors(15, 1);
-  model.moveTo(12, 21);
-  model.write("  Total Tics          = ", false);
-  writeInteger(model, static_cast<int>(tics.size()), false);
-  model.write("          ", true);
-  model.moveTo(13, 21);
-  model.write("  Number Deleted      = ", false);
-  writeInteger(model, deleted, true);
-  model.moveTo(14, 21);
-  model.write("  Number of Tics Kept = ", false);
-  writeInteger(model, kept, true);
+  testing::showTotals(model, static_cast<int>(tics.size()), deleted, kept);
   return model;
 }
 

@@ -12,8 +12,8 @@
 #include "fileservices/error_state.h"
 #include "platform/posix_file_system.h"
 #include "support/fake_file_system.h"
-#include "support/scratch_dir.h"
 #include "support/name_slots.h"
+#include "support/scratch_dir.h"
 
 namespace tiksweep {
 namespace {

@@ -22,6 +22,7 @@
 
 #include "run/run_driver.h"
 #include "support/ansi_screen.h"
+#include "support/expected_report.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 #include "support/name_slots.h"
@@ -446,8 +447,6 @@ std::vector<Call> cleanTrace(const Fixture& fixture) {
   return fileSystem.trace;
 }
 
-std::string integerText(int value) { return " " + std::to_string(value) + " "; }
-
 int occurrences(const std::string& text, const std::string& what) {
   int found = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -503,9 +502,7 @@ void expectOutcome(const Fixture& fixture, const Outcome& expected, const RunRes
       EXPECT_EQ(run.keepList, fixture.keepList);
       const int kept = static_cast<int>(fixture.keepList.size() / 12);
       const std::string totalsText =
-          "  Total Tics          = " + integerText(expected.ticCount) +
-          "          \r\n  Number Deleted      = " + integerText(static_cast<int>(removed.size())) +
-          "\r\n  Number of Tics Kept = " + integerText(kept) + "\r\n";
+          streamTotals(expected.ticCount, static_cast<int>(removed.size()), kept);
       EXPECT_TRUE(out.ends_with(totalsText)) << out;
       return;
     }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "run/run_driver.h"
+#include "support/expected_report.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 #include "support/program_run.h"
@@ -283,8 +284,6 @@ Expected expectedFor(const Directory& directory, const std::vector<std::string>&
   return expected;
 }
 
-std::string integerText(int value) { return " " + std::to_string(value) + " "; }
-
 // Checks what is left after a run: the keep list, each TIC file, and every other file.
 // exists(name) tells whether the run left a file; contents(name) what a file holds.
 template <typename Exists, typename Contents>
@@ -309,9 +308,7 @@ void expectSafeSweep(const Directory& directory, const Expected& expected, const
     EXPECT_TRUE(output.ends_with("There are no TIC files to process.\r\n")) << output;
   } else {
     const std::string totals =
-        "  Total Tics          = " + integerText(static_cast<int>(directory.ticFiles.size())) +
-        "          \r\n  Number Deleted      = " + integerText(deleted) +
-        "\r\n  Number of Tics Kept = " + integerText(expected.keptCount) + "\r\n";
+        streamTotals(static_cast<int>(directory.ticFiles.size()), deleted, expected.keptCount);
     EXPECT_TRUE(output.ends_with(totals)) << output;
   }
 }

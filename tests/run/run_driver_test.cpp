@@ -4,6 +4,7 @@
 
 #include "console/screen_model.h"
 #include "support/ansi_screen.h"
+#include "support/expected_report.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 
@@ -13,8 +14,6 @@ namespace {
 using testing::AnsiScreen;
 using testing::FakeTerminal;
 
-const std::string kBannerBytes =
-    std::string(kBannerTitle) + "\r\n" + std::string(kBannerCopyright) + "\r\n\r\n";
 
 TEST(RunDriver, BannerLinesHaveTheirLengthsAndLeadingSpaces) {
   EXPECT_EQ(kBannerTitle.find_first_not_of(' '), 18u);
@@ -27,7 +26,7 @@ TEST(RunDriver, AnEmptyQueueOnAStreamGivesTheBannerAndTheEmptyQueueLine) {
   FakeTerminal terminal;
   terminal.outputTty = false;
   EXPECT_EQ(runProgram(fileSystem, terminal), 0);
-  EXPECT_EQ(terminal.output, kBannerBytes + "The Queue is Empty\r\n");
+  EXPECT_EQ(terminal.output, testing::streamBanner() + "The Queue is Empty\r\n");
 }
 
 TEST(RunDriver, AnEmptyQueueOnTheScreenIsBrightWhiteOnBlueAndEndsRestored) {
@@ -37,12 +36,7 @@ TEST(RunDriver, AnEmptyQueueOnTheScreenIsBrightWhiteOnBlueAndEndsRestored) {
     terminal.windowSize = {80, rows};
     EXPECT_EQ(runProgram(fileSystem, terminal), 0);
 
-    ScreenModel expected(80, rows);
-    expected.setColors(15, 1);
-    expected.clear();
-    expected.write(kBannerTitle, true);
-    expected.write(kBannerCopyright, true);
-    expected.write("", true);
+    ScreenModel expected = testing::bannerScreen(80, rows);
     expected.write("The Queue is Empty", true);
 
     AnsiScreen screen(80, rows);
