@@ -10,8 +10,6 @@ namespace tiksweep {
 
 namespace {
 
-constexpr int kIllegalFunctionCall = 5;
-
 Console::Route chooseRoute(Terminal& terminal, Terminal::Size size) {
   if (!terminal.outputIsTerminal()) return Console::Route::stream;
   if (terminal.understandsEscapes() && size.columns >= kMinimumColumns &&
@@ -95,7 +93,7 @@ void Console::restore() {
 void consoleSetColors(Console& console, std::int16_t foreground, std::int16_t background,
                       SourceLocation where) {
   if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
-    throw RunError(kIllegalFunctionCall, where);
+    throw RunError(error_number::kIllegalFunctionCall, where);
   console.setColors(foreground, background);
 }
 
@@ -104,7 +102,7 @@ void consoleClear(Console& console, SourceLocation) { console.clear(); }
 void consoleMoveTo(Console& console, std::int16_t row, std::int16_t column,
                    SourceLocation where) {
   if (row < 1 || row > console.height() || column < 1 || column > console.width())
-    throw RunError(kIllegalFunctionCall, where);
+    throw RunError(error_number::kIllegalFunctionCall, where);
   console.moveTo(row, column);
 }
 

@@ -1,5 +1,4 @@
-// The error numbers the sequential files and the text steps stop the run with, and the one
-// table that gives a failed platform request its error number.
+// The one table that gives a failed platform request of the sequential files its error number.
 //
 // A platform failure arrives in DOS terms (file_system.h): a DOS error code, a device-level
 // failure, and the extended error that tells sharing and lock violations and a full directory
@@ -10,28 +9,10 @@
 
 #include <cstdint>
 
+#include "console/run_error.h"
 #include "platform/file_system.h"
 
 namespace tiksweep {
-
-namespace error_number {
-inline constexpr int kIllegalFunctionCall = 5;
-inline constexpr int kOutOfMemory = 7;
-inline constexpr int kOutOfStringSpace = 14;
-inline constexpr int kBadFileNameOrNumber = 52;
-inline constexpr int kFileNotFound = 53;
-inline constexpr int kBadFileMode = 54;
-inline constexpr int kFileAlreadyOpen = 55;
-inline constexpr int kDiskFull = 61;
-inline constexpr int kInputPastEndOfFile = 62;
-inline constexpr int kBadRecordNumber = 63;
-inline constexpr int kBadFileName = 64;
-inline constexpr int kTooManyFiles = 67;
-inline constexpr int kDeviceUnavailable = 68;
-inline constexpr int kPermissionDenied = 70;
-inline constexpr int kPathFileAccessError = 75;
-inline constexpr int kPathNotFound = 76;
-}  // namespace error_number
 
 // The step whose platform request failed.
 enum class SequentialRequest {

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "console/run_error.h"
-#include "console/sequential_error_numbers.h"
 
 namespace tiksweep {
 

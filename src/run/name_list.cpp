@@ -7,12 +7,12 @@
 namespace tiksweep {
 
 void NameList::size(int count, SourceLocation where) {
-  if (count > kMaxListCount) throw RunError(9, where);
-  if (count < 1) throw RunError(9, where);
+  if (count > kMaxListCount) throw RunError(error_number::kSubscriptOutOfRange, where);
+  if (count < 1) throw RunError(error_number::kSubscriptOutOfRange, where);
   slots_.reset();
   count_ = 0;
   char* block = new (std::nothrow) char[static_cast<std::size_t>(count) * kSlotSize]();
-  if (block == nullptr) throw RunError(7, where);
+  if (block == nullptr) throw RunError(error_number::kOutOfMemory, where);
   slots_.reset(block);
   count_ = count;
 }
