@@ -58,6 +58,9 @@ class FileServiceState {
   std::array<char, kNameBufferSize> nameBuffer{};
   // Filled by the directory search.
   FindBuffer findBuffer;
+  // The matching entries that the last fileCount or fileList passed over because no name slot
+  // can carry their names; such entries are never counted or listed.
+  int unlistableMatches = 0;
   // Filled only by prepareExtendedFcb.
   std::array<std::uint8_t, kExtendedFcbSize> extendedFcb{};
 };

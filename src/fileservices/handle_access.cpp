@@ -67,6 +67,22 @@ void fileClose(FileServiceState& state, const std::int16_t& handleCell) {
   });
 }
 
+void fileTimes(FileServiceState& state, std::string_view name, FileTimes& times) {
+  times = {};
+  serviceOperation(state, [&times] { times = {}; }, [&] {
+    if (!toNameBuffer(state, name)) {
+      recordCondition(state, condition::kBadName);
+      return;
+    }
+    const RequestStatus status =
+        guardedCall(state, [&] { return state.fileSystem.times(platformName(state), times); });
+    if (!status.ok()) {
+      recordCondition(state, status.dosError);
+      times = {};
+    }
+  });
+}
+
 void fileDelete(FileServiceState& state, std::string_view name) {
   serviceOperation(state, [] {}, [&] {
     if (!toNameBuffer(state, name)) {

@@ -32,6 +32,11 @@ void fileRead(FileServiceState& state, const std::int16_t& handleCell, void* buf
 // 52, as does a handle that is not open (or -1).
 void fileClose(FileServiceState& state, const std::int16_t& handleCell);
 
+// The times of the named file (after following a link) into times, which holds zeros after any
+// failure: bad name 64, not found 53, missing directory 76, access denied 75, a critical error
+// the trap's code.
+void fileTimes(FileServiceState& state, std::string_view name, FileTimes& times);
+
 // Deletes the named file, never a directory: not found 53, missing directory 76, a directory or
 // a file this process may not remove 75.
 void fileDelete(FileServiceState& state, std::string_view name);

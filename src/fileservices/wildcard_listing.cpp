@@ -29,6 +29,7 @@ void writeSlot(char* slot, std::string_view name) {
 
 std::int16_t fileCount(FileServiceState& state, std::string_view pattern) {
   std::int16_t count = 0;
+  state.unlistableMatches = 0;
   serviceOperation(state, [&count] { count = 0; }, [&] {
     if (!toNameBuffer(state, pattern)) {
       recordCondition(state, condition::kBadName);
@@ -58,12 +59,15 @@ std::int16_t fileCount(FileServiceState& state, std::string_view pattern) {
       break;
     }
   });
+  state.unlistableMatches = state.findBuffer.unlistableMatches;
   return count;
 }
 
-void fileList(FileServiceState& state, std::string_view pattern, char* slots,
+bool fileList(FileServiceState& state, std::string_view pattern, char* slots,
               std::int16_t capacity) {
-  serviceOperation(state, [] {}, [&] {
+  bool moreMatches = false;
+  state.unlistableMatches = 0;
+  serviceOperation(state, [&moreMatches] { moreMatches = false; }, [&] {
     if (!toNameBuffer(state, pattern)) {
       recordCondition(state, condition::kBadName);
       return;
@@ -79,12 +83,18 @@ void fileList(FileServiceState& state, std::string_view pattern, char* slots,
       writeSlot(slots + static_cast<std::size_t>(written) * kNameSlotSize,
                 state.findBuffer.name());
       const RequestStatus next = findNext(state);
-      if (next.ok()) continue;
+      if (next.ok()) {
+        // The find after the last slot is made anyway; a match there is one that did not fit.
+        moreMatches = written + 1 == capacity;
+        continue;
+      }
       // The slots written so far stay; a search that broke off before the end says so.
       if (next.dosError != dos::kNoMoreFiles) recordCondition(state, next.dosError);
       break;
     }
   });
+  state.unlistableMatches = state.findBuffer.unlistableMatches;
+  return moreMatches;
 }
 
 }  // namespace tiksweep

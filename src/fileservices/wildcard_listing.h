@@ -25,6 +25,9 @@ inline constexpr std::size_t kNameSlotSize = 12;
 // wrapped into a small or negative number.
 inline constexpr std::int16_t kMaxFileCount = 32767;
 
+// After either operation, state.unlistableMatches tells how many matching regular files it
+// passed over because no name slot can carry their names.
+//
 // The number of matching entries, at most 32,767. 0 when none match (code 0) and after any
 // failure: a bad pattern (64), a missing directory (76), another failure of the first find (its
 // code), a find next that fails before the last entry (its code) or a critical error (the trap's
@@ -35,8 +38,10 @@ std::int16_t fileCount(FileServiceState& state, std::string_view pattern);
 // name followed by spaces to fill its slot, at most capacity of them (none when capacity is 0
 // or less). Slots after the last name written keep what they held. No match leaves code 53; a
 // find next that fails before the last entry (its code) or a critical error keeps the slots
-// written so far and writes no more.
-void fileList(FileServiceState& state, std::string_view pattern, char* slots,
+// written so far and writes no more. Gives true when capacity slots were written and another
+// match followed them (the directory held more than the caller made room for); that is no
+// failure and records nothing.
+bool fileList(FileServiceState& state, std::string_view pattern, char* slots,
               std::int16_t capacity);
 
 }  // namespace tiksweep

@@ -54,6 +54,11 @@ constexpr Row kTable[] = {
     {EWOULDBLOCK, only(FailedRequest::open), dosError(dos::kAccessDenied), dos::kSharingViolation},
     {EAGAIN, FailedRequest::read | FailedRequest::write | FailedRequest::truncate,
      dosError(dos::kAccessDenied), dos::kLockViolation},
+    // A lock that another process holds (EWOULDBLOCK is EAGAIN on Linux).
+    {EWOULDBLOCK, only(FailedRequest::lock), dosError(dos::kAccessDenied), dos::kLockViolation},
+    // A file system that keeps no locks: the request is one it does not know.
+    {ENOLCK, only(FailedRequest::lock), dosError(dos::kInvalidFunction)},
+    {EOPNOTSUPP, only(FailedRequest::lock), dosError(dos::kInvalidFunction)},
     {EBADF, kAnyRequest, dosError(dos::kInvalidHandle)},
     {ENAMETOOLONG, kAnyRequest, dosError(dos::kInvalidName)},
     {EEXIST, kAnyRequest, dosError(dos::kFileExists)},

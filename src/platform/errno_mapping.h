@@ -33,6 +33,8 @@ enum class FailedRequest {
   seek,
   close,
   identity,
+  lock,
+  times,  // reading or setting a file's times
   remove,
   attributes,
 };

@@ -74,6 +74,10 @@ struct FindBuffer {
   static constexpr std::size_t kNameOffset = 30;
   static constexpr std::size_t kNameSize = 13;
   std::array<unsigned char, 43> bytes{};
+  // Matching regular files the search has passed over since its findFirst because no name slot
+  // can carry their names (see FileSystem::findFirst). They are never found, but a caller that
+  // must not miss one can tell that they are there.
+  int unlistableMatches = 0;
 
   // The name up to its NUL, at most 12 bytes.
   std::string_view name() const;
@@ -88,6 +92,19 @@ struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// A moment as the file system records it on a file, by its own clock.
+struct FileTime {
+  std::int64_t seconds = 0;      // since 1970-01-01 00:00 UTC
+  std::int32_t nanoseconds = 0;  // 0 to 999,999,999
+  friend auto operator<=>(const FileTime&, const FileTime&) = default;
+};
+
+struct FileTimes {
+  FileTime modified;  // the last change of the file's data
+  FileTime changed;   // the last change of its data or of its status (name, links, attributes)
+  friend bool operator==(const FileTimes&, const FileTimes&) = default;
 };
 
 inline constexpr std::uint8_t kAttributeReadOnly = 0x01;
@@ -109,7 +126,9 @@ class FileSystem {
   // that match the pattern by the 8.3 rule, ASCII letters case-insensitive; the pattern may lead
   // with a directory path. Only regular files (after following a symbolic link) whose names are
   // 1 to 12 bytes, hold no byte below 0x20 and do not end in a space are found; dot files are
-  // found like any other. Names come in the directory's own order, in their stored case.
+  // found like any other. A matching regular file whose name does not fit is passed over and
+  // counted in found.unlistableMatches, which findFirst resets. Names come in the directory's
+  // own order, in their stored case.
   // A search that matches nothing fails with kFileNotFound; a missing directory with
   // kPathNotFound. findNext fails with kNoMoreFiles when no entry is left.
   virtual RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
@@ -117,8 +136,10 @@ class FileSystem {
   virtual RequestStatus findNext(FindBuffer& found) = 0;
 
   // Opens an existing regular file (after following a link, unless links are refused); a
-  // directory, FIFO, socket or device gives kAccessDenied at once, never a wait. On failure the
-  // handle is kNoHandle.
+  // directory, FIFO, socket or device gives kAccessDenied at once, never a wait. A file opened
+  // with write access must also have exactly one link (one name), so that what is written
+  // cannot reach a file under some other name; else kAccessDenied. On failure the handle is
+  // kNoHandle.
   virtual RequestStatus open(std::string_view name, AccessMode mode, LinkPolicy links,
                              PlatformHandle& handle) = 0;
   // Creates a new, empty file for writing; never through a symbolic link, and fails if the name
@@ -138,6 +159,17 @@ class FileSystem {
   virtual RequestStatus seekToEnd(PlatformHandle handle) = 0;
   virtual RequestStatus close(PlatformHandle handle) = 0;
   virtual RequestStatus identity(PlatformHandle handle, FileIdentity& identity) = 0;
+
+  // Takes an exclusive lock on the open file without waiting. A lock that another process
+  // holds on the file gives kAccessDenied with the extended error kLockViolation. The lock
+  // covers no byte the program reads or writes, and lasts until the handle is closed or the
+  // process ends, however it ends.
+  virtual RequestStatus lock(PlatformHandle handle) = 0;
+  // Sets the open file's modification time to now, by the file system's own clock (file times
+  // come from a coarser clock than the system's), and gives back the times the file now has.
+  virtual RequestStatus touch(PlatformHandle handle, FileTimes& times) = 0;
+  // The times of the named file, after following a link.
+  virtual RequestStatus times(std::string_view name, FileTimes& times) = 0;
 
   // Removes a file; never a directory (access denied).
   virtual RequestStatus remove(std::string_view name) = 0;

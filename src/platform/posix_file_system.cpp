@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,23 @@ int accessFlags(AccessMode mode) {
   return O_RDWR;
 }
 
+FileTime fileTime(const timespec& time) {
+  return FileTime{static_cast<std::int64_t>(time.tv_sec), static_cast<std::int32_t>(time.tv_nsec)};
+}
+
+FileTimes timesOf(const struct stat& info) {
+  return FileTimes{fileTime(info.st_mtim), fileTime(info.st_ctim)};
+}
+
+// Whether the directory entry is a regular file, after following a link: a link to a regular
+// file counts, a dangling one does not.
+bool isRegularEntry(DIR* stream, const dirent& entry) {
+  if (entry.d_type == DT_REG) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat info;
+  return ::fstatat(::dirfd(stream), entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 struct PosixFileSystem::Search {
@@ -148,6 +166,7 @@ RequestStatus PosixFileSystem::findFirst(std::string_view pattern, std::uint8_t,
   if (stream == nullptr) return failed(errno, FailedRequest::search);
   search_->directory = stream;
   search_->pattern.assign(slash == std::string_view::npos ? pattern : pattern.substr(slash + 1));
+  found.unlistableMatches = 0;
   return nextMatch(found, dos::kFileNotFound);
 }
 
@@ -168,13 +187,12 @@ RequestStatus PosixFileSystem::nextMatch(FindBuffer& found, std::uint16_t whenEx
     }
     const std::string_view name(entry->d_name);
     // The name decides first: most entries of a queue directory are rejected without a call.
-    if (!fitsNameSlot(name) || !wildcardMatches(search_->pattern, name)) continue;
-    bool regular = entry->d_type == DT_REG;
-    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-      struct stat info;  // follows a link: a link to a regular file is found, a dangling one not
-      regular = ::fstatat(::dirfd(stream), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+    if (!wildcardMatches(search_->pattern, name)) continue;
+    if (!isRegularEntry(stream, *entry)) continue;
+    if (!fitsNameSlot(name)) {
+      ++found.unlistableMatches;
+      continue;
     }
-    if (!regular) continue;
     found.setName(name);
     return RequestStatus::success();
   }
@@ -204,7 +222,9 @@ RequestStatus PosixFileSystem::open(std::string_view name, AccessMode mode, Link
       closeQuietly(descriptor);
       return failed(error, FailedRequest::open);
     }
-    if (!S_ISREG(info.st_mode)) {
+    // A second name (a hard link) would let the writes, and the cut to length 0, reach a file
+    // that lives on somewhere else under that other name.
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1) {
       closeQuietly(descriptor);
       return refused(dos::kAccessDenied);
     }
@@ -293,6 +313,36 @@ RequestStatus PosixFileSystem::identity(PlatformHandle handle, FileIdentity& ide
   if (::fstat(handle, &info) != 0) return failed(errno, FailedRequest::identity);
   identity = FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                           static_cast<std::uint64_t>(info.st_ino)};
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::lock(PlatformHandle handle) {
+  if (!isFileHandle(handle)) return refused(dos::kInvalidHandle);
+  // flock rather than a byte-range lock: it belongs to this open file, so no other descriptor
+  // of the process can drop it by being closed, and it needs no byte of the file.
+  if (retryInterrupted([&] { return ::flock(handle, LOCK_EX | LOCK_NB); }) != 0)
+    return failedOnHandle(errno, FailedRequest::lock, handle);
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::touch(PlatformHandle handle, FileTimes& times) {
+  times = {};
+  if (!isFileHandle(handle)) return refused(dos::kInvalidHandle);
+  if (retryInterrupted([&] { return ::futimens(handle, nullptr); }) != 0)
+    return failedOnHandle(errno, FailedRequest::times, handle);
+  struct stat info;
+  if (::fstat(handle, &info) != 0) return failed(errno, FailedRequest::times);
+  times = timesOf(info);
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::times(std::string_view name, FileTimes& times) {
+  times = {};
+  const SystemPath path(name);
+  if (!path.valid()) return refused(dos::kInvalidName);
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return failedOnName(errno, FailedRequest::times, name);
+  times = timesOf(info);
   return RequestStatus::success();
 }
 

@@ -45,6 +45,9 @@ class PosixFileSystem final : public FileSystem {
   RequestStatus seekToEnd(PlatformHandle handle) override;
   RequestStatus close(PlatformHandle handle) override;
   RequestStatus identity(PlatformHandle handle, FileIdentity& identity) override;
+  RequestStatus lock(PlatformHandle handle) override;
+  RequestStatus touch(PlatformHandle handle, FileTimes& times) override;
+  RequestStatus times(std::string_view name, FileTimes& times) override;
   RequestStatus remove(std::string_view name) override;
   RequestStatus attributes(std::string_view name, std::uint8_t& attributes) override;
 

@@ -166,20 +166,30 @@ TEST_F(SequentialFilesOnDisk, OpeningFailuresOfRealConditions) {
 
 TEST_F(SequentialFilesOnDisk, TheSameFileUnderAnyNameIsOpenedForOutputOnce) {
   writeFile(dir / "KEEP", "old");
-  fs::create_hard_link(dir / "KEEP", dir / "HARDLINK");
   sequentialOpen(files, name("KEEP"), 2, FileMode::output);
   sequentialWrite(files, 2, "ABC");
-  const std::string otherNames[] = {name("KEEP"), name("HARDLINK"), (dir / "." / "KEEP").string(),
-                                    name("KEEP  ")};
+  const std::string otherNames[] = {name("KEEP"), (dir / "." / "KEEP").string(), name("KEEP  ")};
   for (const std::string& other : otherNames) {
     SCOPED_TRACE(other);
     EXPECT_EQ(stopOf([&] { sequentialOpen(files, other, 3, FileMode::output); }), 55);
     EXPECT_EQ(readFile(dir / "KEEP"), "old");
   }
   // Under the same number it is the number that is taken.
-  EXPECT_EQ(stopOf([&] { sequentialOpen(files, name("HARDLINK"), 2, FileMode::output); }), 55);
+  EXPECT_EQ(stopOf([&] { sequentialOpen(files, name("KEEP"), 2, FileMode::output); }), 55);
   sequentialClose(files, 2);
   EXPECT_EQ(readFile(dir / "KEEP"), "ABC");
+}
+
+// Writing through one name of a file with two would change the file under its other name too,
+// wherever that lives: such a file is refused, and both names keep what they hold.
+TEST_F(SequentialFilesOnDisk, AFileWithASecondNameIsNeverOpenedForOutput) {
+  writeFile(dir / "ELSEWHERE", "precious");
+  fs::create_hard_link(dir / "ELSEWHERE", dir / "Tiksweep.$$$");
+  EXPECT_EQ(stopOf([&] { sequentialOpen(files, name("Tiksweep.$$$"), 2, FileMode::output); }),
+            75);
+  sequentialCloseAll(files);
+  EXPECT_EQ(readFile(dir / "ELSEWHERE"), "precious");
+  EXPECT_EQ(readFile(dir / "Tiksweep.$$$"), "precious");
 }
 
 TEST_F(SequentialFilesOnDisk, ASymlinkIsNeverOpenedForOutput) {

@@ -9,8 +9,8 @@ namespace tiksweep::testing {
 
 const char* requestName(Request request) {
   static const char* const kNames[kRequestKinds] = {
-      "findFirst", "findNext", "open",  "create",   "read",   "write",
-      "truncate",  "seekToEnd", "close", "identity", "remove", "attributes"};
+      "findFirst", "findNext", "open",     "create", "read",  "write",  "truncate",  "seekToEnd",
+      "close",     "identity", "lock",     "touch",  "times", "remove", "attributes"};
   return kNames[static_cast<int>(request)];
 }
 
@@ -18,26 +18,68 @@ FakeFileSystem::FakeFileSystem() = default;
 
 void FakeFileSystem::addFile(const std::string& name, const std::string& data, bool readOnly) {
   erase(name);
-  entries_.push_back({name, Kind::regular, data, readOnly, {}, nextInode_++});
+  entries_.push_back({name, Kind::regular, data, readOnly, {}, nextInode_++, {}, 1});
+  stamp(entries_.back());
 }
 
 void FakeFileSystem::addDirectory(const std::string& name) {
   erase(name);
-  entries_.push_back({name, Kind::directory, {}, false, {}, nextInode_++});
+  entries_.push_back({name, Kind::directory, {}, false, {}, nextInode_++, {}, 1});
+  stamp(entries_.back());
 }
 
 void FakeFileSystem::addFifo(const std::string& name) {
   erase(name);
-  entries_.push_back({name, Kind::fifo, {}, false, {}, nextInode_++});
+  entries_.push_back({name, Kind::fifo, {}, false, {}, nextInode_++, {}, 1});
+  stamp(entries_.back());
 }
 
 void FakeFileSystem::addSymlink(const std::string& name, const std::string& target) {
   erase(name);
-  entries_.push_back({name, Kind::symlink, {}, false, target, nextInode_++});
+  entries_.push_back({name, Kind::symlink, {}, false, target, nextInode_++, {}, 1});
+  stamp(entries_.back());
 }
 
 void FakeFileSystem::erase(const std::string& name) {
   std::erase_if(entries_, [&](const Entry& e) { return e.name == name; });
+}
+
+void FakeFileSystem::append(const std::string& name, const std::string& data) {
+  if (Entry* e = find(name)) {
+    e->data += data;
+    stamp(*e);
+  }
+}
+
+void FakeFileSystem::setLinks(const std::string& name, int links) {
+  if (Entry* e = find(name)) e->links = links;
+}
+
+void FakeFileSystem::setLockedElsewhere(const std::string& name, bool locked) {
+  std::erase(lockedElsewhere_, name);
+  if (locked) lockedElsewhere_.push_back(name);
+}
+
+bool FakeFileSystem::lockedByRun(const std::string& name) const {
+  const Entry* e = find(name);
+  if (e == nullptr) return false;
+  for (const auto& [handle, file] : handles_)
+    if (file.inode == e->inode && file.locked) return true;
+  return false;
+}
+
+FileTimes FakeFileSystem::timesOf(const std::string& name) const {
+  const Entry* e = find(name);
+  return e ? e->times : FileTimes{};
+}
+
+FileTime FakeFileSystem::tick() {
+  const FileTime stamped = now_;
+  if (++now_.nanoseconds == 1'000'000'000) {
+    now_.nanoseconds = 0;
+    ++now_.seconds;
+  }
+  return stamped;
 }
 
 bool FakeFileSystem::exists(const std::string& name) const { return find(name) != nullptr; }
@@ -122,6 +164,12 @@ FakeFileSystem::Entry* FakeFileSystem::byInode(std::uint64_t inode) {
   return nullptr;
 }
 
+const FakeFileSystem::Entry* FakeFileSystem::byInode(std::uint64_t inode) const {
+  for (const auto& e : entries_)
+    if (e.inode == inode) return &e;
+  return nullptr;
+}
+
 RequestStatus FakeFileSystem::findFirst(std::string_view pattern, std::uint8_t,
                                         FindBuffer& found) {
   if (auto injected = enter(Request::findFirst)) return *injected;
@@ -129,6 +177,7 @@ RequestStatus FakeFileSystem::findFirst(std::string_view pattern, std::uint8_t,
   searchPattern_ = std::string(pattern);
   searchNext_ = 0;
   searching_ = true;
+  found.unlistableMatches = 0;
   // The first match is found like a find-next, but without counting one: a fault set on find
   // next must fire on the nth find next the caller makes.
   RequestStatus first = scanNext(found);
@@ -145,9 +194,13 @@ RequestStatus FakeFileSystem::scanNext(FindBuffer& found) {
   if (!searching_) return fail(dos::kNoMoreFiles);
   while (searchNext_ < entries_.size()) {
     const Entry& e = entries_[searchNext_++];
-    if (!fitsNameSlot(e.name) || !wildcardMatches(searchPattern_, e.name)) continue;
+    if (!wildcardMatches(searchPattern_, e.name)) continue;
     const Entry* target = resolve(e.name);
     if (target == nullptr || target->kind != Kind::regular) continue;
+    if (!fitsNameSlot(e.name)) {
+      ++found.unlistableMatches;
+      continue;
+    }
     found.setName(e.name);
     return RequestStatus::success();
   }
@@ -167,7 +220,8 @@ RequestStatus FakeFileSystem::open(std::string_view name, AccessMode mode, LinkP
     if (e == nullptr) return fail(dos::kFileNotFound);
   }
   if (e->kind != Kind::regular) return fail(dos::kAccessDenied);
-  if (e->readOnly && mode != AccessMode::readOnly) return fail(dos::kAccessDenied);
+  if (mode != AccessMode::readOnly && (e->readOnly || e->links != 1))
+    return fail(dos::kAccessDenied);
   handle = nextHandle_++;
   handles_[handle] = OpenFile{e->inode, mode, 0};
   return RequestStatus::success();
@@ -177,7 +231,8 @@ RequestStatus FakeFileSystem::create(std::string_view name, PlatformHandle& hand
   handle = kNoHandle;
   if (auto injected = enter(Request::create)) return *injected;
   if (find(name) != nullptr) return fail(dos::kFileExists);
-  entries_.push_back({std::string(name), Kind::regular, {}, false, {}, nextInode_++});
+  entries_.push_back({std::string(name), Kind::regular, {}, false, {}, nextInode_++, {}, 1});
+  stamp(entries_.back());
   handle = nextHandle_++;
   handles_[handle] = OpenFile{entries_.back().inode, AccessMode::writeOnly, 0};
   return RequestStatus::success();
@@ -215,6 +270,7 @@ RequestStatus FakeFileSystem::write(PlatformHandle handle, const void* buffer, s
     auto& data = e->data;
     if (data.size() < it->second.position + written) data.resize(it->second.position + written);
     std::memcpy(data.data() + it->second.position, buffer, written);
+    if (written > 0) stamp(*e);
   }
   it->second.position += written;
   return RequestStatus::success();
@@ -225,7 +281,11 @@ RequestStatus FakeFileSystem::truncate(PlatformHandle handle) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return fail(dos::kInvalidHandle);
   if (it->second.mode == AccessMode::readOnly) return fail(dos::kAccessDenied);
-  if (Entry* e = byInode(it->second.inode)) e->data.clear();
+  if (Entry* e = byInode(it->second.inode)) {
+    // As on a real file system, cutting a file that is already empty changes nothing.
+    if (!e->data.empty()) stamp(*e);
+    e->data.clear();
+  }
   return RequestStatus::success();
 }
 
@@ -248,6 +308,46 @@ RequestStatus FakeFileSystem::identity(PlatformHandle handle, FileIdentity& iden
   auto it = handles_.find(handle);
   if (it == handles_.end()) return fail(dos::kInvalidHandle);
   identity = FileIdentity{1, it->second.inode};
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::lock(PlatformHandle handle) {
+  if (auto injected = enter(Request::lock)) return *injected;
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return fail(dos::kInvalidHandle);
+  const Entry* e = byInode(it->second.inode);
+  const bool elsewhere =
+      e != nullptr && std::find(lockedElsewhere_.begin(), lockedElsewhere_.end(), e->name) !=
+                          lockedElsewhere_.end();
+  bool byOtherHandle = false;
+  for (const auto& [other, file] : handles_)
+    if (other != handle && file.inode == it->second.inode && file.locked) byOtherHandle = true;
+  if (elsewhere || byOtherHandle) {
+    extendedError_ = dos::kLockViolation;
+    return RequestStatus::failure(dos::kAccessDenied);
+  }
+  it->second.locked = true;
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::touch(PlatformHandle handle, FileTimes& times) {
+  times = {};
+  if (auto injected = enter(Request::touch)) return *injected;
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return fail(dos::kInvalidHandle);
+  if (Entry* e = byInode(it->second.inode)) {
+    stamp(*e);
+    times = e->times;
+  }
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::times(std::string_view name, FileTimes& times) {
+  times = {};
+  if (auto injected = enter(Request::times)) return *injected;
+  const Entry* e = resolve(name);
+  if (e == nullptr) return fail(dos::kFileNotFound);
+  times = e->times;
   return RequestStatus::success();
 }
 

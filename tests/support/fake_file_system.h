@@ -5,6 +5,9 @@
 // request, and fails any request on demand: "fail the Nth call of request R with status S",
 // once or from then on, with a counter that proves the fault fired. A hook can run before a
 // chosen call, to change the directory in the middle of a run (a file removed after a listing).
+//
+// Its clock moves one tick (a nanosecond) at every change it records, so a file made before a
+// run is always older than the run's start, and one made by a hook during the run never is.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +32,13 @@ enum class Request {
   seekToEnd,
   close,
   identity,
+  lock,
+  touch,
+  times,
   remove,
   attributes,
 };
-inline constexpr int kRequestKinds = 12;
+inline constexpr int kRequestKinds = 15;
 const char* requestName(Request request);
 
 class FakeFileSystem : public FileSystem {
@@ -45,6 +51,8 @@ class FakeFileSystem : public FileSystem {
     bool readOnly = false;
     std::string linkTarget;  // for symlinks
     std::uint64_t inode = 0;
+    FileTimes times;
+    int links = 1;  // names the file has (a hard link elsewhere makes 2)
   };
 
   FakeFileSystem();
@@ -55,6 +63,16 @@ class FakeFileSystem : public FileSystem {
   void addFifo(const std::string& name);
   void addSymlink(const std::string& name, const std::string& target);
   void erase(const std::string& name);
+  // Appends to an existing file, as a writer outside the run would; its times move on.
+  void append(const std::string& name, const std::string& data);
+  void setLinks(const std::string& name, int links);
+  // The lock of another process on a file: lock() on it is refused while it is set.
+  void setLockedElsewhere(const std::string& name, bool locked);
+  // Whether some handle of the run holds the lock on the file.
+  bool lockedByRun(const std::string& name) const;
+  FileTimes timesOf(const std::string& name) const;
+  // The clock as the next change would stamp it.
+  FileTime now() const { return now_; }
   bool exists(const std::string& name) const;
   std::string contents(const std::string& name) const;  // "" when missing
   std::vector<std::string> names() const;               // in directory order
@@ -96,6 +114,9 @@ class FakeFileSystem : public FileSystem {
   RequestStatus seekToEnd(PlatformHandle handle) override;
   RequestStatus close(PlatformHandle handle) override;
   RequestStatus identity(PlatformHandle handle, FileIdentity& identity) override;
+  RequestStatus lock(PlatformHandle handle) override;
+  RequestStatus touch(PlatformHandle handle, FileTimes& times) override;
+  RequestStatus times(std::string_view name, FileTimes& times) override;
   RequestStatus remove(std::string_view name) override;
   RequestStatus attributes(std::string_view name, std::uint8_t& attributes) override;
 
@@ -116,6 +137,7 @@ class FakeFileSystem : public FileSystem {
     std::uint64_t inode;
     AccessMode mode;
     std::size_t position = 0;
+    bool locked = false;
   };
 
   // Counts the call, runs hooks, and gives the injected status if a fault fires.
@@ -126,6 +148,9 @@ class FakeFileSystem : public FileSystem {
   const Entry* find(std::string_view name) const;
   Entry* resolve(std::string_view name);  // follows symlinks (up to a few levels)
   Entry* byInode(std::uint64_t inode);
+  const Entry* byInode(std::uint64_t inode) const;
+  FileTime tick();  // the clock, moved on by one change
+  void stamp(Entry& entry) { entry.times.modified = entry.times.changed = tick(); }
 
   std::vector<Entry> entries_;
   std::map<PlatformHandle, OpenFile> handles_;
@@ -141,6 +166,8 @@ class FakeFileSystem : public FileSystem {
   std::size_t diskCapacity_ = static_cast<std::size_t>(-1);
   std::size_t bytesWritten_ = 0;
   // The search in progress: the pattern and the next index into entries_.
+  std::vector<std::string> lockedElsewhere_;
+  FileTime now_{1'000'000'000, 0};
   std::string searchPattern_;
   std::size_t searchNext_ = 0;
   bool searching_ = false;
