@@ -1,10 +1,20 @@
 #include "run/name_list.h"
 
 #include <new>
+#include <utility>
 
 #include "console/run_error.h"
 
 namespace tiksweep {
+
+NameList::NameList(NameList&& other) noexcept
+    : slots_(std::move(other.slots_)), count_(std::exchange(other.count_, 0)) {}
+
+NameList& NameList::operator=(NameList&& other) noexcept {
+  slots_ = std::move(other.slots_);
+  count_ = std::exchange(other.count_, 0);
+  return *this;
+}
 
 void NameList::size(int count, SourceLocation where) {
   if (count > kMaxListCount) throw RunError(error_number::kSubscriptOutOfRange, where);

@@ -19,6 +19,11 @@ inline constexpr int kMaxListCount = 5461;
 
 class NameList {
  public:
+  NameList() = default;
+  // A list handed on takes its slots along; the one it came from is left without any.
+  NameList(NameList&& other) noexcept;
+  NameList& operator=(NameList&& other) noexcept;
+
   void size(int count, SourceLocation where = SourceLocation::current());
 
   int count() const { return count_; }

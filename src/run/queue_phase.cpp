@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "console/file_lock.h"
+#include "console/run_error.h"
 #include "console/sequential_files.h"
 #include "fileservices/file_services.h"
 #include "run/counter.h"
@@ -42,12 +44,19 @@ void scanQueueFile(RunContext& run, std::string_view slot) {
 
 QueueOutcome queuePhase(RunContext& run) {
   RunState& state = run.state;
+  // One run per directory: a second run beside this one stops here, before it has cut or
+  // written the keep list that this run relies on. The lock's moment is the run's start.
+  state.runStart = run.lock.take(kKeepListFileName).modified;
   // Created before anything is known of the queue, so every run leaves it behind.
   sequentialOpen(run.files, kKeepListFileName, kKeepListFile, FileMode::output);
   state.queueCount = fileCount(run.services, kQueuePattern);
   // A count the search could not finish is no empty queue, and one cut short would leave the
   // TIC files of the queue files it missed unprotected.
   stopOnFileError(run.services);
+  // A queue file whose name no slot can carry could never be scanned, and the TIC files it
+  // names would go.
+  if (run.services.unlistableMatches > 0)
+    throw RunError(error_number::kBadFileName, SourceLocation::current());
   if (state.queueCount == 0) return QueueOutcome::emptyQueue;
 
   consoleMoveTo(run.console, 8, 21);
@@ -55,7 +64,12 @@ QueueOutcome queuePhase(RunContext& run) {
   consoleWriteInteger(run.console, state.queueCount, true);
 
   state.directoryListing.size(state.queueCount);
-  fileList(run.services, kQueuePattern, state.directoryListing.data(), state.queueCount);
+  const bool moreThanCounted =
+      fileList(run.services, kQueuePattern, state.directoryListing.data(), state.queueCount);
+  // A queue file made since the count pushes another out of the listing, which would then go
+  // unscanned; one whose name no slot can carry would go unscanned too.
+  if (moreThanCounted || run.services.unlistableMatches > 0)
+    throw RunError(error_number::kTooManyFiles, SourceLocation::current());
   // The loop runs over the counted slots even when the listing wrote fewer; an unwritten slot
   // holds zero bytes, which no file name can, so its opening stops the run.
   for (std::int16_t i = 1; i <= state.queueCount; ++i) {
@@ -66,6 +80,7 @@ QueueOutcome queuePhase(RunContext& run) {
     scanQueueFile(run, slot);
   }
   sequentialClose(run.files, kKeepListFile);
+  state.scannedQueueFiles = std::move(state.directoryListing);
   return QueueOutcome::scanned;
 }
 

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/error_stop.h"
+#include "console/file_lock.h"
 #include "console/run_error.h"
 #include "console/sequential_files.h"
 #include "fileservices/file_service_state.h"
@@ -50,12 +51,14 @@ int cleaningRun(RunContext& run) {
 
 }  // namespace
 
-int runProgram(FileSystem& fileSystem, Terminal& terminal) {
+int runProgram(FileSystem& fileSystem, Terminal& terminal, const RunOptions& options) {
+  // Built first, so it is given up last, after every file of the run is closed.
+  FileLock lock(fileSystem);
   Console console(terminal);
   OpenFileTable files(fileSystem);
   FileServiceState services(fileSystem);
   RunState state;
-  RunContext run{console, files, services, state};
+  RunContext run{console, files, services, lock, state, options};
   try {
     return cleaningRun(run);
   } catch (const RunError& failure) {

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "run/run_state.h"
+
 namespace tiksweep {
 
 class FileSystem;
@@ -19,6 +21,6 @@ static_assert(kBannerCopyright.size() == 63);
 
 // Runs the cleaning run in the current directory of fileSystem, showing its report on
 // terminal. Gives the exit status: 0 after a normal end, 1 after an error stop.
-int runProgram(FileSystem& fileSystem, Terminal& terminal);
+int runProgram(FileSystem& fileSystem, Terminal& terminal, const RunOptions& options = {});
 
 }  // namespace tiksweep

@@ -6,28 +6,44 @@
 
 #include <cstdint>
 
+#include "platform/file_system.h"
 #include "run/name_list.h"
 
 namespace tiksweep {
 
 class Console;
+class FileLock;
 class OpenFileTable;
 class FileServiceState;
+
+// What the command line may change about a run.
+struct RunOptions {
+  // A TIC file whose data or status changed less than this many seconds before the run
+  // started is never deleted.
+  int minimumAgeSeconds = 0;
+};
 
 struct RunState {
   NameList directoryListing;
   NameList keepList;
+  // The queue files that were scanned, kept for the look at the queue before the first
+  // deletion.
+  NameList scannedQueueFiles;
   std::int16_t queueCount = 0;
   std::int16_t keptCount = 0;
   std::int16_t ticCount = 0;
   std::int16_t deletedCount = 0;
+  // The moment the run took its lock, by the file system's clock.
+  FileTime runStart;
 };
 
 struct RunContext {
   Console& console;
   OpenFileTable& files;
   FileServiceState& services;
+  FileLock& lock;
   RunState& state;
+  RunOptions options;
 };
 
 enum class QueueOutcome { emptyQueue, scanned };

@@ -9,6 +9,7 @@
 #include "fileservices/file_services.h"
 #include "run/counter.h"
 #include "run/file_service_errors.h"
+#include "run/name_list.h"
 #include "run/queue_phase.h"
 
 namespace tiksweep {
@@ -36,6 +37,71 @@ bool isKept(const RunState& state, const char* slot) {
   return false;
 }
 
+// A slot that the listing left unwritten holds twelve zero bytes; no file has such a name.
+bool isUnwritten(std::string_view slot) { return slot.front() == '\0'; }
+
+bool changedSince(const FileTimes& times, const FileTime& moment) {
+  return times.modified >= moment || times.changed >= moment;
+}
+
+// The run's start moved back by the minimum age: a file changed at or after it is new.
+FileTime newFileMoment(const RunContext& run) {
+  FileTime moment = run.state.runStart;
+  moment.seconds -= run.options.minimumAgeSeconds;
+  return moment;
+}
+
+// Whether the named file changed at or after moment. A file that is gone is not new; a file
+// whose times cannot be read stops the run, since it might be.
+bool isNew(RunContext& run, std::string_view slot, const FileTime& moment) {
+  FileTimes times;
+  fileTimes(run.services, slot, times);
+  const std::int16_t code = getFileError(run.services);
+  if (code == error_number::kFileNotFound) return false;
+  if (code != 0) throw RunError(code, SourceLocation::current());
+  return changedSince(times, moment);
+}
+
+// The position of slot in list, searched from hint on and then from the start: a listing of an
+// unchanged directory comes in the same order, so the search is short.
+int positionIn(const NameList& list, std::string_view slot, int hint) {
+  for (int pass = 0; pass < 2; ++pass) {
+    const int first = pass == 0 ? hint : 1;
+    const int last = pass == 0 ? list.count() : hint - 1;
+    for (int k = first; k <= last; ++k)
+      if (slotsEqual(list.slot(k).data(), slot.data())) return k;
+  }
+  return 0;
+}
+
+// The queue as it is now, against the queue that was scanned: a queue file that was not
+// scanned, or one changed since the run started, may name a TIC file that the keep list does
+// not hold. Then the run stops before anything is deleted; the next run sees the new queue.
+void recheckQueue(RunContext& run) {
+  RunState& state = run.state;
+  auto changed = [] { throw RunError(error_number::kTooManyFiles, SourceLocation::current()); };
+  const std::int16_t count = fileCount(run.services, kQueuePattern);
+  stopOnFileError(run.services);
+  if (run.services.unlistableMatches > 0) changed();
+  if (count == 0) return;
+  if (count > state.scannedQueueFiles.count()) changed();
+  NameList listing;
+  listing.size(count);
+  const bool moreThanCounted = fileList(run.services, kQueuePattern, listing.data(), count);
+  // This look must see the whole queue, or it cannot tell that nothing changed.
+  stopOnFileError(run.services);
+  if (moreThanCounted || run.services.unlistableMatches > 0) changed();
+  int hint = 1;
+  for (int i = 1; i <= count; ++i) {
+    const std::string_view slot = listing.slot(i);
+    if (isUnwritten(slot)) continue;  // gone between the count and the listing
+    const int position = positionIn(state.scannedQueueFiles, slot, hint);
+    if (position == 0) changed();
+    hint = position < state.scannedQueueFiles.count() ? position + 1 : 1;
+    if (isNew(run, slot, state.runStart)) changed();
+  }
+}
+
 }  // namespace
 
 bool slotsEqual(const char* left, const char* right) {
@@ -60,9 +126,18 @@ SweepOutcome ticSweep(RunContext& run) {
   state.directoryListing.size(state.ticCount);
   fileList(run.services, kTicPattern, state.directoryListing.data(), state.ticCount);
 
+  const FileTime newFiles = newFileMoment(run);
+  bool queueRechecked = false;
   for (std::int16_t i = 1; i <= state.ticCount; ++i) {
     const std::string_view slot = state.directoryListing.slot(i);
     if (isKept(state, slot.data())) continue;
+    // A file the mailer may still be writing, or wrote after the queue was read, is spared
+    // like a kept one.
+    if (!isUnwritten(slot) && isNew(run, slot, newFiles)) continue;
+    if (!queueRechecked) {
+      recheckQueue(run);
+      queueRechecked = true;
+    }
     consoleMoveTo(run.console, 12, 21);
     consoleSetColors(run.console, 1, 15);
     consoleWrite(run.console, "DELETING", false);

@@ -29,8 +29,8 @@ class CleaningRunFaults : public ::testing::Test {
     return out.substr(out.rfind("\r\n", end - 1) + 2, end - out.rfind("\r\n", end - 1) - 2);
   }
   // Calls of open so far that a run makes before the sweep opens the keep list: the keep list
-  // for output (after its create) and the one queue file.
-  static constexpr int kOpensBeforeTheSweep = 2;
+  // for its lock (before its create), for output, and the one queue file.
+  static constexpr int kOpensBeforeTheSweep = 3;
 
   FakeFileSystem fs;
   FakeTerminal terminal;
@@ -77,7 +77,8 @@ TEST_F(CleaningRunFaults, TicFileGoneBetweenCountAndListingLeavesAnUnmatchedEmpt
 
 TEST_F(CleaningRunFaults, QueueFileGoneAfterTheListingStopsTheRun) {
   fs.addFile("Q-2", "FILE ORPHAN.TIC\r\n");
-  fs.beforeCall(Request::open, 2, [&] { fs.erase("Q-1"); });
+  // Opens: the keep list for its lock and for output, then the first queue file.
+  fs.beforeCall(Request::open, 3, [&] { fs.erase("Q-1"); });
   EXPECT_EQ(runProgram(fs, terminal), 1);
   EXPECT_EQ(lastLine().rfind("File not found in module TIKSWEEP", 0), 0u) << terminal.output;
   EXPECT_TRUE(fs.removed().empty());

@@ -85,8 +85,11 @@ Fixture blockCrossingQueue() {
 
 // What one call of a request serves in the run.
 enum class Role {
-  keepListOpenForOutput,
+  keepListOpenForLock,
   keepListCreate,
+  keepListLock,
+  keepListTouch,
+  keepListOpenForOutput,
   queueCountFirst,
   queueCountNext,
   queueListFirst,
@@ -105,7 +108,14 @@ enum class Role {
   ticCountNext,
   ticListFirst,
   ticListNext,
+  ticTimes,
+  queueRecountFirst,
+  queueRecountNext,
+  queueRelistFirst,
+  queueRelistNext,
+  queueTimes,
   ticRemove,
+  keepListLockClose,
   other,
 };
 
@@ -113,7 +123,7 @@ struct Call {
   Request request;
   int nth;  // of this request, from 1
   Role role;
-  int ordinal = 0;      // find next: which one of its search, from 1; removal: which one
+  int ordinal = 0;      // find next: which one of its search, from 1; removal, TIC times: which one
   int ofSearch = 0;     // find next: how many its search made in the clean run
   std::string subject;  // the file or pattern
 };
@@ -126,19 +136,15 @@ class TracingFileSystem : public FakeFileSystem {
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
                           FindBuffer& found) override {
     const std::string p(pattern);
-    const bool count = searches_[p]++ == 0;
-    search_ = {p, count, 0};
-    const bool queue = p == "Q-*.*";
-    record(Request::findFirst, queue ? (count ? Role::queueCountFirst : Role::queueListFirst)
-                                     : (count ? Role::ticCountFirst : Role::ticListFirst),
-           p);
+    // Each pattern is counted, then listed; the queue once more before the first deletion.
+    const int n = searches_[p]++;
+    const bool count = n % 2 == 0;
+    search_ = {p, count, n >= 2, 0};
+    record(Request::findFirst, roleOf(search_, true), p);
     return FakeFileSystem::findFirst(pattern, attributes, found);
   }
   RequestStatus findNext(FindBuffer& found) override {
-    const bool queue = search_.pattern == "Q-*.*";
-    record(Request::findNext, queue ? (search_.count ? Role::queueCountNext : Role::queueListNext)
-                                    : (search_.count ? Role::ticCountNext : Role::ticListNext),
-           search_.pattern);
+    record(Request::findNext, roleOf(search_, false), search_.pattern);
     trace.back().ordinal = ++search_.nexts;
     searchCalls_.push_back(trace.size() - 1);
     // Every find next of this search learns how many the search made so far.
@@ -150,26 +156,32 @@ class TracingFileSystem : public FakeFileSystem {
   RequestStatus open(std::string_view name, AccessMode mode, LinkPolicy links,
                      PlatformHandle& handle) override {
     const std::string n(name);
-    const bool keepList = n == kKeepListName;
+    Use use = Use::queue;
+    if (n == kKeepListName)
+      use = mode == AccessMode::readWrite ? Use::sweep
+            : keepListWriteOpens_++ == 0  ? Use::lock
+                                          : Use::output;
     record(Request::open,
-           !keepList ? Role::queueOpen
-           : mode == AccessMode::readWrite ? Role::keepListOpenForSweep
-                                           : Role::keepListOpenForOutput,
+           use == Use::queue   ? Role::queueOpen
+           : use == Use::sweep ? Role::keepListOpenForSweep
+           : use == Use::lock  ? Role::keepListOpenForLock
+                               : Role::keepListOpenForOutput,
            n);
     const RequestStatus status = FakeFileSystem::open(name, mode, links, handle);
-    if (status.ok()) handles_[handle] = {n, mode == AccessMode::readWrite};
+    if (status.ok()) handles_[handle] = {n, use};
     return status;
   }
   RequestStatus create(std::string_view name, PlatformHandle& handle) override {
     record(Request::create, Role::keepListCreate, std::string(name));
     const RequestStatus status = FakeFileSystem::create(name, handle);
-    if (status.ok()) handles_[handle] = {std::string(name), false};
+    // The lock's opening creates the list when it is missing; the output's finds it then.
+    if (status.ok()) handles_[handle] = {std::string(name), keepListWriteOpens_ <= 1 ? Use::lock : Use::output};
     return status;
   }
   RequestStatus read(PlatformHandle handle, void* buffer, std::size_t size,
                      std::size_t& got) override {
-    const auto& [name, sweep] = handles_[handle];
-    record(Request::read, sweep ? Role::keepListReadForSweep : Role::queueRead, name);
+    const auto& [name, use] = handles_[handle];
+    record(Request::read, use == Use::sweep ? Role::keepListReadForSweep : Role::queueRead, name);
     return FakeFileSystem::read(handle, buffer, size, got);
   }
   RequestStatus write(PlatformHandle handle, const void* buffer, std::size_t size,
@@ -186,17 +198,33 @@ class TracingFileSystem : public FakeFileSystem {
     return FakeFileSystem::seekToEnd(handle);
   }
   RequestStatus close(PlatformHandle handle) override {
-    const auto& [name, sweep] = handles_[handle];
+    const auto& [name, use] = handles_[handle];
     record(Request::close,
-           name != kKeepListName ? Role::queueClose
-           : sweep               ? Role::keepListCloseForSweep
-                                 : Role::keepListClose,
+           use == Use::queue   ? Role::queueClose
+           : use == Use::sweep ? Role::keepListCloseForSweep
+           : use == Use::lock  ? Role::keepListLockClose
+                               : Role::keepListClose,
            name);
     return FakeFileSystem::close(handle);
   }
   RequestStatus identity(PlatformHandle handle, FileIdentity& identity) override {
     record(Request::identity, Role::other, handles_[handle].first);
     return FakeFileSystem::identity(handle, identity);
+  }
+  RequestStatus lock(PlatformHandle handle) override {
+    record(Request::lock, Role::keepListLock, handles_[handle].first);
+    return FakeFileSystem::lock(handle);
+  }
+  RequestStatus touch(PlatformHandle handle, FileTimes& times) override {
+    record(Request::touch, Role::keepListTouch, handles_[handle].first);
+    return FakeFileSystem::touch(handle, times);
+  }
+  RequestStatus times(std::string_view name, FileTimes& times) override {
+    const std::string n(name);
+    const bool queue = n.starts_with("Q-");
+    record(Request::times, queue ? Role::queueTimes : Role::ticTimes, n);
+    if (!queue) trace.back().ordinal = ++ticTimes_;
+    return FakeFileSystem::times(name, times);
   }
   RequestStatus remove(std::string_view name) override {
     record(Request::remove, Role::ticRemove, std::string(name));
@@ -215,14 +243,28 @@ class TracingFileSystem : public FakeFileSystem {
   struct Search {
     std::string pattern;
     bool count = false;
+    bool again = false;  // the queue's second look, before the first deletion
     int nexts = 0;
   };
+  enum class Use { queue, lock, output, sweep };  // what a handle of the run is for
+  static Role roleOf(const Search& search, bool first) {
+    if (search.pattern != "Q-*.*")
+      return search.count ? (first ? Role::ticCountFirst : Role::ticCountNext)
+                          : (first ? Role::ticListFirst : Role::ticListNext);
+    if (search.again)
+      return search.count ? (first ? Role::queueRecountFirst : Role::queueRecountNext)
+                          : (first ? Role::queueRelistFirst : Role::queueRelistNext);
+    return search.count ? (first ? Role::queueCountFirst : Role::queueCountNext)
+                        : (first ? Role::queueListFirst : Role::queueListNext);
+  }
   std::map<Request, int> counts_;
   std::map<std::string, int> searches_;
   Search search_;
   std::vector<std::size_t> searchCalls_;
-  std::map<PlatformHandle, std::pair<std::string, bool>> handles_;  // name, opened by the sweep
+  std::map<PlatformHandle, std::pair<std::string, Use>> handles_;
+  int keepListWriteOpens_ = 0;
   int removals_ = 0;
+  int ticTimes_ = 0;
 };
 
 void populate(FakeFileSystem& fileSystem, const Fixture& fixture) {
@@ -289,7 +331,7 @@ struct Outcome {
   enum class End { clean, emptyQueue, noTicFiles, totals, errorStop } end = End::clean;
   std::string message;      // errorStop: the message of the first report
   int ticCount = 0;         // totals: "Total Tics"
-  std::set<std::string> removed;  // totals: the files the run removes
+  std::set<std::string> removed;  // totals, errorStop: the files the run removes
   // The keep list holds whole slots, as many as kept-name lines were shown; otherwise (a failed
   // write of the keep list) it holds some first bytes of the full list.
   bool wholeSlots = true;
@@ -316,6 +358,14 @@ Outcome totals(const Fixture& fixture, int ticCount, int listed, const std::stri
   return outcome;
 }
 
+// The orphans that a clean run deletes before its nth deletion request.
+std::set<std::string> orphansBefore(const Fixture& fixture, int nth) {
+  std::set<std::string> before;
+  for (const auto& tic : fixture.ticFiles)
+    if (fixture.orphans.count(tic) && static_cast<int>(before.size()) + 1 < nth) before.insert(tic);
+  return before;
+}
+
 // The orphan that the nth deletion request of a clean run names.
 std::string nthOrphan(const Fixture& fixture, int nth) {
   int seen = 0;
@@ -338,13 +388,21 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
                                  : sharing  ? "Permission denied"
                                  : notFound ? "File not found"
                                             : "Path/File access error";
+  // A step whose times cannot be read: not there, or a failure of the platform.
+  const std::string timesFailed = critical ? "Disk not ready" : "Path/File access error";
   switch (fault.call.role) {
-    case Role::keepListOpenForOutput:
+    case Role::keepListOpenForLock:
       // A keep list that is not there is simply created.
       return notFound ? Outcome{} : stop(openFailed);
+    case Role::keepListOpenForOutput:
+      // The lock made the list; one that cannot be found now is not made again in its place.
+      return notFound ? stop("Too many files") : stop(openFailed);
     case Role::keepListCreate:
     case Role::queueOpen:
       return stop(openFailed);
+    case Role::keepListLock:
+    case Role::keepListTouch:
+      return stop(transferFailed);
     case Role::queueRead:
     case Role::queueClose:
     case Role::keepListClose:
@@ -402,6 +460,28 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
       return totals(fixture, ticFiles, fault.call.ordinal);
     case Role::ticRemove:
       return totals(fixture, ticFiles, ticFiles, nthOrphan(fixture, fault.call.ordinal));
+    case Role::ticTimes: {
+      // A file that is gone is no new file: it is shown and its deletion asked for, as ever.
+      // One whose times cannot be read might be new, so the run stops before it.
+      if (notFound) return Outcome{};
+      Outcome outcome = stop(timesFailed);
+      outcome.removed = orphansBefore(fixture, fault.call.ordinal);
+      return outcome;
+    }
+    case Role::queueRecountFirst:
+      // A queue that has gone since it was read names nothing new.
+      if (notFound) return Outcome{};
+      return stop(timesFailed);
+    case Role::queueRecountNext:
+    case Role::queueRelistFirst:
+    case Role::queueRelistNext:
+      // The second look must see the whole queue, or it cannot tell that nothing changed.
+      if (critical) return stop("Disk not ready");
+      return stop(notFound ? "File not found" : "Path/File access error");
+    case Role::queueTimes:
+      // A queue file that has gone since it was read names nothing new.
+      return notFound ? Outcome{} : stop(timesFailed);
+    case Role::keepListLockClose:
     case Role::other:
       break;
   }
@@ -509,7 +589,8 @@ void expectOutcome(const Fixture& fixture, const Outcome& expected, const RunRes
     case Outcome::End::errorStop:
       EXPECT_EQ(run.status, 1) << out;
       EXPECT_EQ(firstReportMessage(out), expected.message) << out;
-      EXPECT_TRUE(run.removed.empty()) << "an error stop comes before any deletion";
+      EXPECT_EQ(std::set<std::string>(run.removed.begin(), run.removed.end()), expected.removed)
+          << "a stop before the sweep comes before any deletion";
       if (expected.keepListBytes != std::string::npos) {
         EXPECT_EQ(run.keepList.size(), expected.keepListBytes);
       } else if (expected.wholeSlots) {
@@ -602,7 +683,8 @@ TEST_P(FaultSweep, EveryRequestFailingInTurnEndsSafelyAndAsItMust) {
     } else if (expected.end == Outcome::End::errorStop) {
       EXPECT_EQ(onStream.status, 1);
       EXPECT_EQ(firstReportMessage(onStream.output), expected.message) << onStream.output;
-      EXPECT_TRUE(onStream.removed.empty());
+      EXPECT_EQ(std::set<std::string>(onStream.removed.begin(), onStream.removed.end()),
+                expected.removed);
     }
   }
 

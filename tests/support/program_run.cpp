@@ -37,6 +37,7 @@ ProgramResult runBinary(const std::string& dir, const RunOptions& options) {
   argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
   std::vector<std::string> env = options.environment;
   if (env.empty()) env = {"PATH=/usr/bin:/bin", "TERM=xterm"};
+  letFileClockPass(dir);
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -83,6 +84,7 @@ std::string shellQuote(std::string_view text) {
 }
 
 CommandResult runIn(const std::string& directory, const std::string& command) {
+  letFileClockPass(directory);
   ScratchDir capture;
   const std::string line = "cd " + shellQuote(directory) + " && (" + command + ") </dev/null >" +
                            shellQuote(capture.file("out")) + " 2>" + shellQuote(capture.file("err"));

@@ -151,6 +151,7 @@ void TmuxPane::start(const std::string& command, const std::string& workingDirec
       << "printf X\n"
       << ": > " << s << "/probed\n"
       << "exec sleep 600\n";
+  letFileClockPass(workingDirectory);
   tmux("new-session -d -s tiksweep -x " + std::to_string(columns_) + " -y " +
        std::to_string(rows_) + " " + shellQuote("sh " + shellQuote(scratch_ + "/run.sh")));
   started_ = true;

@@ -1,0 +1,55 @@
+#include "console/file_lock.h"
+
+#include "console/run_error.h"
+#include "console/sequential_error_numbers.h"
+
+namespace tiksweep {
+
+FileLock::FileLock(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
+
+FileLock::~FileLock() {
+  // Nothing was written through this handle; closing it only gives the lock up.
+  if (held()) (void)fileSystem_.close(handle_);
+}
+
+FileTimes FileLock::take(std::string_view name, SourceLocation where) {
+  if (held()) throw RunError(error_number::kFileAlreadyOpen, where);
+  auto fail = [&](SequentialRequest request, RequestStatus status) {
+    throw RunError(errorNumberFor(request, describeFailure(fileSystem_, status)), where);
+  };
+  PlatformHandle handle = kNoHandle;
+  RequestStatus status = fileSystem_.open(name, AccessMode::writeOnly, LinkPolicy::refuse, handle);
+  if (status == RequestStatus::failure(dos::kFileNotFound)) {
+    status = fileSystem_.create(name, handle);
+    // Another run made it between the two requests: it is there now, so open that one.
+    if (status == RequestStatus::failure(dos::kFileExists))
+      status = fileSystem_.open(name, AccessMode::writeOnly, LinkPolicy::refuse, handle);
+    else if (!status.ok())
+      fail(SequentialRequest::create, status);
+  }
+  if (!status.ok()) fail(SequentialRequest::openForOutput, status);
+
+  auto giveBack = [&] {
+    // The file was only opened: giving the handle back changes nothing in it.
+    (void)fileSystem_.close(handle);
+  };
+  status = fileSystem_.lock(handle);
+  if (!status.ok()) {
+    const PlatformFailure failure = describeFailure(fileSystem_, status);
+    giveBack();
+    if (!status.critical && status.dosError == dos::kInvalidFunction)
+      throw RunError(error_number::kAdvancedFeatureUnavailable, where);
+    throw RunError(errorNumberFor(SequentialRequest::transfer, failure), where);
+  }
+  FileTimes times;
+  status = fileSystem_.touch(handle, times);
+  if (!status.ok()) {
+    const PlatformFailure failure = describeFailure(fileSystem_, status);
+    giveBack();
+    throw RunError(errorNumberFor(SequentialRequest::transfer, failure), where);
+  }
+  handle_ = handle;
+  return times;
+}
+
+}  // namespace tiksweep
