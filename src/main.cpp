@@ -21,5 +21,7 @@ int main(int argc, char* argv[]) {
   }
   tiksweep::PosixFileSystem fileSystem;
   tiksweep::PosixTerminal terminal;
-  return tiksweep::runProgram(fileSystem, terminal);
+  tiksweep::RunOptions options;
+  options.minimumAgeSeconds = command.minimumAgeSeconds;
+  return tiksweep::runProgram(fileSystem, terminal, options);
 }

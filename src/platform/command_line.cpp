@@ -9,31 +9,57 @@ namespace {
 constexpr char kProgramName[] = "tiksweep";
 
 constexpr char kUsage[] =
-    "Usage: tiksweep\n"
+    "Usage: tiksweep [--min-age=SECONDS]\n"
     "       tiksweep --help | -h\n"
     "       tiksweep --version\n"
     "\n"
     "Delete the orphaned TIC files of a mailer's outbound queue.\n"
     "\n"
-    "Run it without arguments in the queue directory; it works on the\n"
-    "current directory only. It reads every queue file (Q-*.*), writes the TIC\n"
-    "file names their lines mention to the keep list Tiksweep.$$$ (rewritten by\n"
-    "every run and left behind), then deletes every *.TIC file the keep list\n"
-    "does not name. Names are compared byte for byte, so letter case matters.\n"
-    "If no queue line names a TIC file, every TIC file is deleted; with no\n"
-    "queue file, nothing is.\n"
+    "Run it in the queue directory; it works on the current directory only.\n"
+    "It reads every queue file (Q-*.*), writes the TIC file names their lines\n"
+    "mention to the keep list Tiksweep.$$$ (rewritten by every run and left\n"
+    "behind), then deletes every *.TIC file the keep list does not name. Names\n"
+    "are compared byte for byte, so letter case matters. If no queue line names\n"
+    "a TIC file, every TIC file is deleted; with no queue file, nothing is.\n"
+    "\n"
+    "Safe beside a working mailer: one run at a time per directory (a second\n"
+    "one stops at once and changes nothing); a TIC file written since the run\n"
+    "started is never deleted; a queue file that appears or changes during the\n"
+    "run, or whose name is too long to keep, stops it before anything is deleted.\n"
+    "A keep list that is a link, or has a second name, is refused.\n"
     "\n"
     "On a terminal it shows its progress full-screen; with output redirected, or\n"
     "TERM unset or dumb, it writes plain lines ended by CR LF.\n"
     "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
+    "      --min-age=SECONDS  keep every TIC file written less than SECONDS before\n"
+    "                         the run started (0 to 86400, default 0); 60 is\n"
+    "                         advised for a scheduled run beside a live mailer\n"
+    "  -h, --help             show this help and exit\n"
+    "      --version          show the version and exit\n"
     "\n"
     "Exit status: 0 after a normal end, 1 after an error stop, 2 for a bad command\n"
     "line (nothing touched). See tiksweep(1) for the line rule, the screen report,\n"
     "the errors and the limits.\n";
 
-enum : int { kVersionOption = 1000 };
+enum : int { kVersionOption = 1000, kMinimumAgeOption };
+
+CommandLine refusal(const std::string& what) {
+  return {CommandLine::Action::refuse,
+          std::string(kProgramName) + ": " + what + " (try 'tiksweep --help')\n"};
+}
+
+// Decimal digits only, so that "60s", "-1", " 60" or "0x3C" are refused rather than guessed at.
+bool parseSeconds(const char* text, int& seconds) {
+  if (text == nullptr || *text == '\0') return false;
+  long value = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    value = value * 10 + (*c - '0');
+    if (value > kMaxMinimumAgeSeconds) return false;
+  }
+  seconds = static_cast<int>(value);
+  return true;
+}
 
 }  // namespace
 
@@ -41,40 +67,46 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
   static const option kOptions[] = {
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, kVersionOption},
+      {"min-age", required_argument, nullptr, kMinimumAgeOption},
       {nullptr, 0, nullptr, 0},
   };
   // getopt_long keeps its place between calls; 0 makes it start afresh. Its own messages are
-  // off so that exactly one line names what was refused.
+  // off so that exactly one line names what was refused; the leading ':' tells a missing value
+  // apart from an unknown option.
   optind = 0;
   opterr = 0;
   bool help = false;
   bool version = false;
+  CommandLine command;
   for (;;) {
-    const int option = getopt_long(argc, argv, "+h", kOptions, nullptr);
+    const int option = getopt_long(argc, argv, "+:h", kOptions, nullptr);
     if (option == -1) break;
+    // The argument just taken, as typed.
+    const std::string taken = optind > 0 && optind <= argc ? argv[optind - 1] : "";
     if (option == 'h') {
       help = true;
     } else if (option == kVersionOption) {
       version = true;
+    } else if (option == kMinimumAgeOption) {
+      if (!parseSeconds(optarg, command.minimumAgeSeconds))
+        return refusal("invalid --min-age '" + std::string(optarg) +
+                       "': give whole seconds from 0 to 86400");
+    } else if (option == ':') {
+      return refusal("option '" + taken + "' needs a value");
     } else {
       // A refused long option is the whole argument just taken (optopt then holds the option's
       // value, not what was typed); a refused short option is the letter in optopt.
-      const std::string taken = optind > 0 && optind <= argc ? argv[optind - 1] : "";
       const std::string named = taken.rfind("--", 0) == 0
                                     ? taken
                                     : std::string("-") + static_cast<char>(optopt);
-      return {CommandLine::Action::refuse,
-              std::string(kProgramName) + ": unrecognized option '" + named +
-                  "' (try 'tiksweep --help')\n"};
+      return refusal("unrecognized option '" + named + "'");
     }
   }
-  if (optind < argc) {
-    return {CommandLine::Action::refuse, std::string(kProgramName) + ": unexpected argument '" +
-                                             argv[optind] + "' (it takes none; try 'tiksweep --help')\n"};
-  }
+  if (optind < argc)
+    return refusal("unexpected argument '" + std::string(argv[optind]) + "': it takes options only");
   if (help) return {CommandLine::Action::showHelp, kUsage};
   if (version) return {CommandLine::Action::showVersion, std::string("tiksweep ") + TIKSWEEP_VERSION + "\n"};
-  return {};
+  return command;
 }
 
 }  // namespace tiksweep

@@ -1,6 +1,7 @@
-// The command line. The program takes no arguments: without any it runs; -h/--help and
-// --version only print; anything else is refused before anything is touched, so that a stray
-// argument can never start a deleting run.
+// The command line. Without arguments the program runs; options may change how it runs;
+// -h/--help and --version only print; anything else (an unknown option, a bad value, any
+// operand) is refused before anything is touched, so that a stray argument can never start a
+// deleting run.
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 namespace tiksweep {
 
 inline constexpr int kCommandLineStatus = 2;
+inline constexpr int kMaxMinimumAgeSeconds = 86'400;
 
 struct CommandLine {
   enum class Action { run, showHelp, showVersion, refuse };
@@ -15,6 +17,8 @@ struct CommandLine {
   // For showHelp and showVersion the text for standard output; for refuse the one line for
   // standard error, naming the argument; each ends with a newline.
   std::string message;
+  // --min-age=SECONDS, 0 to kMaxMinimumAgeSeconds.
+  int minimumAgeSeconds = 0;
 };
 
 // Parses with getopt_long; argv[0] names the program in the messages.

@@ -35,6 +35,23 @@ TEST(CommandLine, HelpAndVersionOnlyPrint) {
   EXPECT_EQ(version.message, std::string("tiksweep ") + TIKSWEEP_VERSION + "\n");
 }
 
+TEST(CommandLine, MinimumAgeTakesWholeSecondsUpToADay) {
+  const std::pair<std::vector<std::string>, int> valid[] = {
+      {{}, 0},
+      {{"--min-age=0"}, 0},
+      {{"--min-age=60"}, 60},
+      {{"--min-age", "86400"}, 86400},
+      {{"--min-age=007"}, 7},
+      {{"--min=5"}, 5},
+      {{"--min-age=1", "--min-age=2"}, 2},
+  };
+  for (const auto& [arguments, seconds] : valid) {
+    const CommandLine command = parse(arguments);
+    EXPECT_EQ(command.action, CommandLine::Action::run) << command.message;
+    EXPECT_EQ(command.minimumAgeSeconds, seconds);
+  }
+}
+
 TEST(CommandLine, AnythingElseIsRefusedWithOneLineNamingIt) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"-x"}, "'-x'"},
@@ -45,6 +62,15 @@ TEST(CommandLine, AnythingElseIsRefusedWithOneLineNamingIt) {
       {{"--help", "queue"}, "'queue'"},
       {{"--", "-h"}, "'-h'"},
       {{"--version", "--bogus"}, "'--bogus'"},
+      {{"--min-age=86401"}, "'86401'"},
+      {{"--min-age=-1"}, "'-1'"},
+      {{"--min-age=60s"}, "'60s'"},
+      {{"--min-age= 60"}, "' 60'"},
+      {{"--min-age=0x3C"}, "'0x3C'"},
+      {{"--min-age=99999999999999999999"}, "'99999999999999999999'"},
+      {{"--min-age="}, "''"},
+      {{"--min-age"}, "'--min-age'"},
+      {{"--min-age=60", "queue"}, "'queue'"},
   };
   for (const auto& [arguments, named] : cases) {
     // Twice, so that getopt_long's remembered place cannot leak from one parse to the next.
