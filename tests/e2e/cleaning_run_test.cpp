@@ -1,6 +1,8 @@
 // Whole runs of the built program on real directories, standard output redirected: the stream
 // report byte for byte, the exit status, the keep-list bytes and which files remain.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -196,6 +198,58 @@ TEST(CleaningRunErrors, SymlinkAsKeepListIsRefusedAndItsTargetUntouched) {
   expectErrorStop(result, "Path/File access error");
   EXPECT_EQ(dir.read("precious"), "keep me");
   EXPECT_TRUE(dir.exists("B.TIC"));
+}
+
+TEST(CleaningRunErrors, AKeepListWithASecondNameIsRefusedAndTheOtherNameKeepsItsContent) {
+  ScratchDir dir;
+  dir.write("precious", "keep me");
+  ASSERT_EQ(link(dir.file("precious").c_str(), dir.file("Tiksweep.$$$").c_str()), 0);
+  dir.write("Q-1", "FILE A.TIC\r\n");
+  dir.write("B.TIC", "");
+  const ProgramResult result = runBinary(dir.path());
+  expectErrorStop(result, "Path/File access error");
+  EXPECT_EQ(dir.read("precious"), "keep me");
+  EXPECT_TRUE(dir.exists("B.TIC"));
+}
+
+TEST(CleaningRunErrors, AQueueFileWhoseNameCannotBeKeptStopsTheRunAfterTheCount) {
+  ScratchDir dir;
+  dir.write("Q-1", "FILE A.TIC\r\n");
+  dir.write("Q-0001.OUTBOUND", "FILE B.TIC\r\n");
+  dir.write("A.TIC", "");
+  dir.write("B.TIC", "");
+  const ProgramResult result = runBinary(dir.path());
+  expectErrorStop(result, "Bad file name");
+  EXPECT_EQ(result.output.rfind(streamBanner() + "\r\nBad file name", 0), 0u) << result.output;
+  EXPECT_TRUE(dir.exists("B.TIC"));
+}
+
+// File times cannot be set back for a status change, so the real file system shows only that
+// new files are spared; the fake platform shows old ones going when a minimum age is asked.
+TEST(CleaningRun, TicFilesWrittenSinceTheStartAreSpared) {
+  ScratchDir dir;
+  dir.write("Q-1", "FILE A.TIC\r\n");
+  dir.write("A.TIC", "");
+  dir.write("OLD.TIC", "");
+  dir.write("FUTURE.TIC", "");
+  // As a file the mailer writes while the run is under way.
+  const timespec inAnHour[2] = {{time(nullptr) + 3600, 0}, {time(nullptr) + 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.file("FUTURE.TIC").c_str(), inAnHour, 0), 0);
+  ProgramResult result = runBinary(dir.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_NE(result.output.find("DELETING TIC File " + padded("OLD.TIC")), std::string::npos);
+  EXPECT_EQ(result.output.find("FUTURE.TIC"), std::string::npos) << result.output;
+  EXPECT_TRUE(result.output.ends_with(streamTotals(3, 1, 1))) << result.output;
+  EXPECT_TRUE(dir.exists("FUTURE.TIC"));
+
+  // Everything here was written a moment ago, so a minute's minimum age keeps it all.
+  dir.write("JUSTNOW.TIC", "");
+  RunOptions options;
+  options.arguments = {"--min-age=60"};
+  result = runBinary(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output.find("DELETING"), std::string::npos) << result.output;
+  EXPECT_TRUE(dir.exists("JUSTNOW.TIC"));
 }
 
 class CleaningRunAsUser : public ::testing::Test {

@@ -22,6 +22,11 @@ void FakeFileSystem::addFile(const std::string& name, const std::string& data, b
   stamp(entries_.back());
 }
 
+void FakeFileSystem::addFileFirst(const std::string& name, const std::string& data) {
+  addFile(name, data);
+  std::rotate(entries_.begin(), entries_.end() - 1, entries_.end());
+}
+
 void FakeFileSystem::addDirectory(const std::string& name) {
   erase(name);
   entries_.push_back({name, Kind::directory, {}, false, {}, nextInode_++, {}, 1});

@@ -59,6 +59,9 @@ class FakeFileSystem : public FileSystem {
 
   // The directory.
   void addFile(const std::string& name, const std::string& data = {}, bool readOnly = false);
+  // A new file that the directory lists before every other entry, as a file system may list a
+  // new name in a slot an old one left.
+  void addFileFirst(const std::string& name, const std::string& data = {});
   void addDirectory(const std::string& name);
   void addFifo(const std::string& name);
   void addSymlink(const std::string& name, const std::string& target);
@@ -73,6 +76,8 @@ class FakeFileSystem : public FileSystem {
   FileTimes timesOf(const std::string& name) const;
   // The clock as the next change would stamp it.
   FileTime now() const { return now_; }
+  // Time passing with nothing happening.
+  void advanceClock(std::int64_t seconds) { now_.seconds += seconds; }
   bool exists(const std::string& name) const;
   std::string contents(const std::string& name) const;  // "" when missing
   std::vector<std::string> names() const;               // in directory order

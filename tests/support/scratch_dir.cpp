@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <thread>
 
@@ -98,9 +100,14 @@ bool later(const timespec& a, const timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
+// A time set into the future on purpose (a test's file that is "still being written") is
+// left out: the clock would never pass it.
 void takeNewest(timespec& newest, const struct stat& info) {
+  timespec soon;
+  clock_gettime(CLOCK_REALTIME, &soon);
+  soon.tv_sec += 1;
   for (const timespec& t : {info.st_mtim, info.st_ctim})
-    if (later(t, newest)) newest = t;
+    if (later(t, newest) && !later(t, soon)) newest = t;
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class ScratchDir {
 // Waits until the file system's clock has moved past the newest time of anything in directory
 // (its entries and itself), so that a run started now counts every fixture made so far as made
 // before it: file times come from a coarse clock, and a file written in the same tick as a
-// run's start counts as new. Gives up after a second.
+// run's start counts as new. Times set into the future are left out. Gives up after a second.
 void letFileClockPass(const std::string& directory);
 
 }  // namespace tiksweep::testing
