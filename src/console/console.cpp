@@ -10,9 +10,11 @@ namespace tiksweep {
 
 namespace {
 
-Console::Route chooseRoute(Terminal& terminal, Terminal::Size size) {
+Console::Route chooseRoute(Terminal& terminal, bool foreground, Terminal::Size size) {
   if (!terminal.outputIsTerminal()) return Console::Route::stream;
-  if (terminal.understandsEscapes() && size.columns >= kMinimumColumns &&
+  // A run in the background may not change the terminal (it would be stopped for it), so it
+  // writes plain lines beside whatever the shell shows.
+  if (foreground && terminal.understandsEscapes() && size.columns >= kMinimumColumns &&
       size.rows >= kMinimumRows)
     return Console::Route::screen;
   return Console::Route::terminalStream;
@@ -22,8 +24,10 @@ Console::Route chooseRoute(Terminal& terminal, Terminal::Size size) {
 
 Console::Console(Terminal& terminal) : terminal_(terminal) {
   const bool outputIsTerminal = terminal.outputIsTerminal();
+  const bool foreground = outputIsTerminal && terminal.inForeground();
   const Terminal::Size size = outputIsTerminal ? terminal.size() : Terminal::Size{};
-  route_ = chooseRoute(terminal, size);
+  route_ = chooseRoute(terminal, foreground, size);
+  personAtTerminal_ = foreground && terminal.inputIsTerminal();
   const bool utf8 = outputIsTerminal && terminal.localeIsUtf8();
   if (route_ == Route::screen) {
     width_ = size.columns;
@@ -33,7 +37,7 @@ Console::Console(Terminal& terminal) : terminal_(terminal) {
   } else {
     stream_.emplace(terminal, kStandardColumns, route_ == Route::terminalStream, utf8);
   }
-  if (outputIsTerminal) terminal.enterRunMode(route_ == Route::screen ? kSignalRestoreBytes : "");
+  if (foreground) terminal.enterRunMode(route_ == Route::screen ? kSignalRestoreBytes : "");
 }
 
 Console::~Console() { restore(); }
@@ -75,6 +79,8 @@ void Console::writeRaw(std::string_view bytes) {
 
 void Console::present() {
   if (restored_) return;
+  // Stopped and continued: the shell may have drawn over the report in between.
+  if (terminal_.takeResumed()) renderer_->forgetShown();
   const std::string frame = renderer_->frame(*model_, model_->takeEvents());
   // The screen has no failure to report: a terminal that takes no more output shows less.
   if (!frame.empty()) (void)terminal_.writeOutput(frame);

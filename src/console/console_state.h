@@ -2,12 +2,14 @@
 // its renderer or the stream, and the terminal under them.
 //
 // Routes: the screen when standard output is a terminal that understands escape sequences (TERM
-// set and not "dumb") and is at least kMinimumColumns x kMinimumRows, with W and H its real
-// size; a stream onto the terminal (glyphs, no escape sequences) when it is a terminal that
-// cannot take the screen; a plain stream when standard output is not a terminal. Whenever
-// standard output is a terminal, building the console puts it into run mode, and restore()
-// gives it back exactly once: endProgram and the error stop call it, and the destructor calls
-// it for any other way out, so every end passes through it.
+// set and not "dumb"), is at least kMinimumColumns x kMinimumRows, with W and H its real size,
+// and is this process's to change (not a background run); a stream onto the terminal (glyphs,
+// no escape sequences) when it is a terminal that cannot take the screen; a plain stream when
+// standard output is not a terminal. Whenever the screen or the terminal stream is chosen in
+// the foreground, building the console puts the terminal into run mode, and restore() gives it
+// back exactly once: endProgram and the error stop call it, and the destructor calls it for any
+// other way out, so every end passes through it. After the process was stopped and continued,
+// the next screen operation repaints the whole screen.
 #pragma once
 
 #include <optional>
@@ -39,6 +41,9 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   Route route() const { return route_; }
+  // Whether a person sits at this terminal: standard input and output are both the terminal,
+  // and the run holds it (it is not in the background).
+  bool personAtTerminal() const { return personAtTerminal_; }
   int width() const { return width_; }
   int height() const { return height_; }
   Terminal& terminal() { return terminal_; }
@@ -66,6 +71,7 @@ class Console {
   std::optional<ScreenModel> model_;
   std::optional<ScreenRenderer> renderer_;
   std::optional<StreamWriter> stream_;
+  bool personAtTerminal_ = false;
   bool restored_ = false;
 };
 

@@ -79,7 +79,7 @@ int errorStop(Console& console, OpenFileTable& files, const RunError& failure) {
     console.writeRaw(errorReport(closeFailure));
   }
   Terminal& terminal = console.terminal();
-  if (terminal.inputIsTerminal() && terminal.outputIsTerminal()) {
+  if (console.personAtTerminal()) {
     console.writeRaw(kKeyPrompt);
     terminal.pause();
     // Only a key pressed after the prompt has been seen ends the wait.

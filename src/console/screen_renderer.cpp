@@ -42,14 +42,21 @@ ScreenRenderer::ScreenRenderer(int width, int height, bool utf8)
 
 std::string ScreenRenderer::frame(const ScreenModel& model, const ScreenModel::Events& events) {
   std::string out;
-  if (!started_) {
+  if (!cursorHidden_) {
     out += "\x1b[?25l";
-    started_ = true;
+    cursorHidden_ = true;
   }
+  started_ = true;
   if (events.scrolls > 0) scrollArea(out, std::min(events.scrolls, height_ - 1));
   const std::size_t before = out.size();
-  const int lastRow = events.firstChangedRow == 0 ? 0 : std::min(events.lastChangedRow, height_);
-  for (int row = std::max(events.firstChangedRow, 1); row <= lastRow; ++row) {
+  int firstRow = std::max(events.firstChangedRow, 1);
+  int lastRow = events.firstChangedRow == 0 ? 0 : std::min(events.lastChangedRow, height_);
+  if (repaintAll_) {
+    firstRow = 1;
+    lastRow = height_;
+    repaintAll_ = false;
+  }
+  for (int row = firstRow; row <= lastRow; ++row) {
     for (int column = 1; column <= width_; ++column) {
       const Cell& cell = model.cell(row, column);
       if (!cell.known) continue;
@@ -102,6 +109,15 @@ void ScreenRenderer::moveCursor(std::string& out, int row, int column) {
   appendPosition(out, row, column);
   cursorRow_ = row;
   cursorColumn_ = column;
+}
+
+void ScreenRenderer::forgetShown() {
+  std::fill(shown_.begin(), shown_.end(), Shown{});
+  cursorHidden_ = false;
+  repaintAll_ = true;
+  colors_ = -1;
+  cursorRow_ = 0;
+  cursorColumn_ = 0;
 }
 
 std::string ScreenRenderer::restore(const ScreenModel& model) const {

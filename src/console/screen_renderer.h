@@ -42,6 +42,9 @@ class ScreenRenderer {
   // (column W when the model's cursor waits in the deferred wrap), default colours, the cursor
   // shown. Empty when no frame was ever sent.
   std::string restore(const ScreenModel& model) const;
+  // The terminal may show anything now: the next frame hides the cursor again and sends every
+  // cell the model knows, in full.
+  void forgetShown();
 
  private:
   struct Shown {
@@ -60,8 +63,10 @@ class ScreenRenderer {
   int height_;
   bool utf8_;
   std::vector<Shown> shown_;
-  bool started_ = false;
+  bool started_ = false;       // a frame was sent
+  bool cursorHidden_ = false;
   bool scrolled_ = false;
+  bool repaintAll_ = false;
   int colors_ = -1;  // the attribute the terminal writes with; -1 before the first one is sent
   int cursorRow_ = 0;  // 0 when the terminal's cursor position is not known
   int cursorColumn_ = 0;

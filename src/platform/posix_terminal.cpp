@@ -1,6 +1,7 @@
 #include "platform/posix_terminal.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,43 +20,99 @@ namespace tiksweep {
 
 namespace {
 
-constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+// The termination signals, then the stop and continue signals.
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT};
 constexpr std::size_t kRestoreBytesKept = 64;
 constexpr long kPauseNanoseconds = 250'000'000;
 
-// Everything the termination handler needs, filled in before the handler is installed. This is
-// the program's one mutable global: a signal handler can reach nothing else.
+// Everything the signal handlers need, filled in before they are installed. This is the
+// program's one mutable global: a signal handler can reach nothing else.
 struct SignalRestore {
   volatile sig_atomic_t armed = 0;
+  volatile sig_atomic_t resumed = 0;
   int descriptor = -1;
   termios saved{};
+  termios runMode{};
   char bytes[kRestoreBytesKept] = {};
   std::size_t length = 0;
-  struct sigaction previous[std::size(kTerminationSignals)] = {};
+  struct sigaction previous[std::size(kHandledSignals)] = {};
 };
 SignalRestore signalRestore;
 
-// Only async-signal-safe calls. The saved settings go back with TCSANOW after the typed keys are
-// dropped: TCSAFLUSH would wait for the output to drain, and a terminal whose output is stopped
-// would then keep the process from ever ending.
-extern "C" void restoreAndEnd(int signalNumber) {
-  if (signalRestore.armed) {
-    const char* next = signalRestore.bytes;
-    std::size_t left = signalRestore.length;
-    while (left > 0) {
-      const ssize_t n = write(signalRestore.descriptor, next, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;  // nothing more can be done for the screen; the settings still go back
-      next += n;
-      left -= static_cast<std::size_t>(n);
-    }
-    tcflush(signalRestore.descriptor, TCIFLUSH);
-    tcsetattr(signalRestore.descriptor, TCSANOW, &signalRestore.saved);
+bool inForegroundOf(int descriptor) {
+  // A terminal that is not this process's controlling terminal never stops it for a change.
+  const pid_t group = tcgetpgrp(descriptor);
+  return group == -1 || group == getpgrp();
+}
+
+// Writes what it can of the restore bytes without waiting: a terminal whose output is stopped
+// (by flow control, or a full pane nobody reads) must never keep the process from putting the
+// settings back and ending. Only async-signal-safe calls.
+void writeWithoutWaiting(int descriptor, const char* bytes, std::size_t length) {
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags == -1) return;
+  if (fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) == -1) return;
+  while (length > 0) {
+    const ssize_t n = write(descriptor, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // nothing more can be done for the screen; the settings still go back
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
   }
+  // The flag belongs to the open file, which the shell shares: it must not stay set.
+  fcntl(descriptor, F_SETFL, flags);
+}
+
+// The screen's restore bytes, then the saved settings with the typed keys dropped. TCSANOW, not
+// TCSAFLUSH: that would wait for the output to drain, and a stopped terminal would never let
+// it.
+void handBack() {
+  writeWithoutWaiting(signalRestore.descriptor, signalRestore.bytes, signalRestore.length);
+  tcflush(signalRestore.descriptor, TCIFLUSH);
+  tcsetattr(signalRestore.descriptor, TCSANOW, &signalRestore.saved);
+}
+
+extern "C" void restoreAndEnd(int signalNumber) {
+  if (signalRestore.armed) handBack();
   // The signal is blocked while this handler runs, so the raised one is delivered, with the
   // default action, as soon as the handler returns.
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
+}
+
+void takeRunModeBack() {
+  // In the background now, a change would stop the process again; the run goes on as it is.
+  if (signalRestore.armed && inForegroundOf(signalRestore.descriptor)) {
+    tcsetattr(signalRestore.descriptor, TCSANOW, &signalRestore.runMode);
+    signalRestore.resumed = 1;
+  }
+}
+
+extern "C" void restoreAndStop(int) {
+  const int savedErrno = errno;
+  if (signalRestore.armed) handBack();
+  // Stop for real, by the default action, right here; SIGCONT continues after the raise.
+  struct sigaction stopping {};
+  stopping.sa_handler = SIG_DFL;
+  sigemptyset(&stopping.sa_mask);
+  struct sigaction ours;
+  sigaction(SIGTSTP, &stopping, &ours);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  // Continued, or never stopped at all: the system drops a stop signal for a process that no
+  // shell could continue (an orphaned process group). Either way the run goes on, in run mode.
+  takeRunModeBack();
+  errno = savedErrno;
+}
+
+extern "C" void resumeRunMode(int) {
+  const int savedErrno = errno;
+  takeRunModeBack();
+  errno = savedErrno;
 }
 
 bool isTerminal(int descriptor) { return isatty(descriptor) == 1; }
@@ -88,6 +145,8 @@ PosixTerminal::~PosixTerminal() { restoreMode(); }
 bool PosixTerminal::outputIsTerminal() { return isTerminal(STDOUT_FILENO); }
 
 bool PosixTerminal::inputIsTerminal() { return isTerminal(STDIN_FILENO); }
+
+bool PosixTerminal::inForeground() { return inForegroundOf(STDOUT_FILENO); }
 
 bool PosixTerminal::understandsEscapes() {
   const char* term = getenv("TERM");
@@ -124,28 +183,41 @@ bool PosixTerminal::writeOutput(std::string_view bytes) {
 }
 
 void PosixTerminal::enterRunMode(std::string_view restoreBytes) {
-  if (entered_ || !isTerminal(STDOUT_FILENO)) return;
+  if (entered_ || !isTerminal(STDOUT_FILENO) || !inForegroundOf(STDOUT_FILENO)) return;
   termios saved{};
   if (tcgetattr(STDOUT_FILENO, &saved) != 0) return;
   entered_ = true;
 
-  signalRestore.descriptor = STDOUT_FILENO;
-  signalRestore.saved = saved;
-  signalRestore.length = std::min(restoreBytes.size(), kRestoreBytesKept);
-  std::copy_n(restoreBytes.data(), signalRestore.length, signalRestore.bytes);
-  signalRestore.armed = 1;
-
-  struct sigaction action {};
-  action.sa_handler = restoreAndEnd;
-  sigemptyset(&action.sa_mask);
-  for (const int other : kTerminationSignals) sigaddset(&action.sa_mask, other);
-  for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i)
-    sigaction(kTerminationSignals[i], &action, &signalRestore.previous[i]);
-
   termios runMode = saved;
   runMode.c_lflag &= ~static_cast<tcflag_t>(ISIG | ECHO | ICANON | IEXTEN);
+  runMode.c_iflag &= ~static_cast<tcflag_t>(IXON);
   runMode.c_cc[VMIN] = 1;
   runMode.c_cc[VTIME] = 0;
+
+  signalRestore.descriptor = STDOUT_FILENO;
+  signalRestore.saved = saved;
+  signalRestore.runMode = runMode;
+  signalRestore.length = std::min(restoreBytes.size(), kRestoreBytesKept);
+  std::copy_n(restoreBytes.data(), signalRestore.length, signalRestore.bytes);
+  signalRestore.resumed = 0;
+  signalRestore.armed = 1;
+
+  // Each handler runs with all of these blocked, so no two of them ever interleave.
+  sigset_t all;
+  sigemptyset(&all);
+  for (const int other : kHandledSignals) sigaddset(&all, other);
+  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    struct sigaction action {};
+    const int signalNumber = kHandledSignals[i];
+    action.sa_handler = signalNumber == SIGTSTP   ? restoreAndStop
+                        : signalNumber == SIGCONT ? resumeRunMode
+                                                  : restoreAndEnd;
+    action.sa_mask = all;
+    // A read or write that the stop interrupted goes on after it.
+    if (signalNumber == SIGTSTP || signalNumber == SIGCONT) action.sa_flags = SA_RESTART;
+    sigaction(signalNumber, &action, &signalRestore.previous[i]);
+  }
+
   // The run goes on without run mode if the terminal refuses it; the saved settings are still
   // put back at the end, which is harmless.
   (void)setAttributes(STDOUT_FILENO, TCSADRAIN, runMode);
@@ -161,8 +233,14 @@ void PosixTerminal::restoreMode() {
   // Nothing is left to try when the terminal refuses its own settings back.
   (void)setAttributes(STDOUT_FILENO, TCSAFLUSH, signalRestore.saved);
   signalRestore.armed = 0;
-  for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i)
-    sigaction(kTerminationSignals[i], &signalRestore.previous[i], nullptr);
+  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i)
+    sigaction(kHandledSignals[i], &signalRestore.previous[i], nullptr);
+}
+
+bool PosixTerminal::takeResumed() {
+  if (!signalRestore.resumed) return false;
+  signalRestore.resumed = 0;
+  return true;
 }
 
 void PosixTerminal::pause() {

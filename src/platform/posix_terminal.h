@@ -3,10 +3,13 @@
 //
 // Run mode turns off ISIG (interrupt, quit and suspend keys give no signal: the run is never
 // cut off by a key, which is what the break setting being off means here), ECHO (typed keys do
-// not draw on the report) and ICANON (so the key wait takes one key without a line). Output
-// processing is left as it was. The settings are saved once, before any change, and put back
-// by restoreMode, by the destructor, and by the handler of SIGTERM, SIGHUP, SIGQUIT and SIGINT
-// (signals sent from outside still end the run, but never leave the terminal in run mode).
+// not draw on the report), ICANON (so the key wait takes one key without a line) and IXON (so
+// Ctrl-S cannot freeze the run). Output processing is left as it was. The settings are saved
+// once, before any change, and put back by restoreMode, by the destructor, and by the handler
+// of SIGTERM, SIGHUP, SIGQUIT and SIGINT (signals sent from outside still end the run, but never
+// leave the terminal in run mode, and never wait for a terminal whose output is stopped). A
+// SIGTSTP from outside puts the settings back before the process stops, as full-screen programs
+// do; SIGCONT sets the run mode again, if the process is in the foreground then.
 //
 // Constructing one also sets SIGPIPE and SIGXFSZ to be ignored for the whole process: a closed
 // pipe or a file-size limit must show as a failed or short write, never kill the run mid-sweep.
@@ -26,11 +29,13 @@ class PosixTerminal : public Terminal {
   bool outputIsTerminal() override;
   bool inputIsTerminal() override;
   bool understandsEscapes() override;
+  bool inForeground() override;
   Size size() override;
   bool localeIsUtf8() override;
   bool writeOutput(std::string_view bytes) override;
   void enterRunMode(std::string_view restoreBytes) override;
   void restoreMode() override;
+  bool takeResumed() override;
   void pause() override;
   void discardTypedKeys() override;
   void waitForKey() override;

@@ -24,6 +24,9 @@ class Terminal {
   virtual bool inputIsTerminal() = 0;
   // False when TERM is unset, empty or "dumb": such a terminal gets no escape sequences.
   virtual bool understandsEscapes() = 0;
+  // Whether this process may change the terminal on standard output: false when it runs in
+  // the background of a shell that holds that terminal, where a change would stop it.
+  virtual bool inForeground() = 0;
   // The size of the terminal on standard output, read once when asked.
   virtual Size size() = 0;
   // Whether the locale's character set is UTF-8, so that glyphs beyond ASCII can be shown.
@@ -35,13 +38,19 @@ class Terminal {
 
   // Saves the settings of the terminal on standard output (only the first time: a second call
   // saves nothing and changes nothing), then sets the run mode: interrupt keys give no signal,
-  // typed keys are not echoed and are not held back for a line. restoreBytes (at most 64 bytes
-  // are kept) are what a termination signal writes before it puts the saved settings back and
-  // ends the process. Does nothing when standard output is not a terminal.
+  // typed keys are not echoed and are not held back for a line, and output cannot be stopped
+  // by a key. restoreBytes (at most 64 bytes are kept) are what a termination signal writes,
+  // without ever waiting for the terminal, before it puts the saved settings back and ends the
+  // process; a stop signal from outside writes them too and puts the settings back before the
+  // process stops, and the run mode is set again when it is continued. Does nothing when
+  // standard output is not a terminal, or when the process is not in its foreground.
   virtual void enterRunMode(std::string_view restoreBytes) = 0;
   // Waits until the output has gone out, then puts the saved settings back, dropping keys typed
   // during the run. Does nothing when nothing was saved; a second call does nothing.
   virtual void restoreMode() = 0;
+  // True once after the process was stopped and continued while in run mode: what the terminal
+  // shows may have been drawn over in between.
+  virtual bool takeResumed() = 0;
 
   // A short fixed delay before the key wait.
   virtual void pause() = 0;

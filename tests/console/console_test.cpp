@@ -28,6 +28,7 @@ struct RouteCase {
   Console::Route route;
   int width;
   int height;
+  bool foreground = true;  // false: started in the background of the terminal's shell
 };
 
 class ConsoleRoute : public ::testing::TestWithParam<RouteCase> {};
@@ -38,12 +39,15 @@ TEST_P(ConsoleRoute, IsChosenOnceFromTheTerminalFoundAtStart) {
   terminal.outputTty = c.outputTty;
   terminal.escapes = c.escapes;
   terminal.windowSize = {c.columns, c.rows};
+  terminal.foreground = c.foreground;
   Console console(terminal);
   EXPECT_EQ(console.route(), c.route);
   EXPECT_EQ(console.width(), c.width);
   EXPECT_EQ(console.height(), c.height);
-  // Run mode whenever the output is a terminal; only the screen needs escape bytes on a signal.
-  EXPECT_EQ(terminal.count("enter"), c.outputTty ? 1 : 0);
+  // Run mode whenever the output is a terminal the run holds; only the screen needs escape
+  // bytes on a signal.
+  EXPECT_EQ(terminal.count("enter"), c.outputTty && c.foreground ? 1 : 0);
+  EXPECT_EQ(console.personAtTerminal(), c.outputTty && c.foreground);
   EXPECT_EQ(terminal.restoreBytes.empty(), c.route != Console::Route::screen);
   terminal.windowSize = {200, 60};
   consoleWrite(console, "x", true);
@@ -61,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"TooFewRows", true, true, 80, 15, Console::Route::terminalStream, 80, 25},
         RouteCase{"TooNarrow", true, true, 79, 40, Console::Route::terminalStream, 80, 25},
         RouteCase{"UnknownSize", true, true, 0, 0, Console::Route::terminalStream, 80, 25},
-        RouteCase{"DumbOrUnsetTerm", true, false, 80, 25, Console::Route::terminalStream, 80, 25}),
+        RouteCase{"DumbOrUnsetTerm", true, false, 80, 25, Console::Route::terminalStream, 80, 25},
+        RouteCase{"InTheBackground", true, true, 80, 25, Console::Route::terminalStream, 80, 25,
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConsoleArguments, OutOfRangeEndsWithError5AtTheCallersPlace) {
@@ -253,6 +259,28 @@ TEST_F(ScreenRoute, ScrollingMovesTheAreaWithARegionAndRepaintsOnlyTheNewRow) {
   EXPECT_EQ(screen.scrollBottom(), 25) << "the region is reset within the frame";
   EXPECT_EQ(testing::rowText(screen.cells(), 1, 1, 5), "row 2");
   EXPECT_EQ(testing::rowText(screen.cells(), 25, 1, 6), "bottom");
+}
+
+// While the program was stopped, the shell wrote over the report; the operation after the
+// continue hides the cursor again and repaints every cell, not only the ones it changes.
+TEST_F(ScreenRoute, AfterAStopAndContinueTheNextOperationRepaintsTheWholeScreen) {
+  Console console(terminal);
+  AnsiScreen screen(80, 25);
+  consoleSetColors(console, 15, 1);
+  consoleClear(console);
+  consoleMoveTo(console, 8, 21);
+  consoleWrite(console, "Number of Queue Records = ", false);
+  expectTerminalShowsModel(console, screen);
+  screen.feed("\x1b[?25h\x1b[0m\x1b[24;1H\r\n[1]+  Stopped    tiksweep\r\n$ fg\r\n");
+  fed = terminal.output.size();
+  terminal.resumes = 1;
+  consoleWriteInteger(console, 3, true);
+  expectTerminalShowsModel(console, screen);
+  EXPECT_FALSE(screen.cursorVisible());
+  EXPECT_EQ(terminal.resumes, 0);
+  const std::size_t repaint = terminal.writes.back().size();
+  consoleWrite(console, "x", false);
+  EXPECT_LT(terminal.writes.back().size(), repaint / 10) << "one repaint, then only changes again";
 }
 
 TEST_F(ScreenRoute, RestoreHappensOnceAndEveryEndPassesThroughIt) {

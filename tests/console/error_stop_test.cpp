@@ -145,5 +145,15 @@ TEST_F(ErrorStop, ATerminalWithoutTheScreenGetsThePlainReportAndStillWaits) {
   EXPECT_EQ(terminal.count("restore"), 1);
 }
 
+// A run in the background of the terminal's shell does not own the keyboard: reading it would
+// stop the process, and the key would belong to whatever runs in the foreground.
+TEST_F(ErrorStop, InTheBackgroundItDoesNotWait) {
+  terminal.foreground = false;
+  Console console(terminal);
+  errorStop(console, files, RunError(53, Location{1, 2}));
+  EXPECT_EQ(terminal.output, errorReport(RunError(53, Location{1, 2})));
+  EXPECT_EQ(terminal.count("wait") + terminal.count("pause") + terminal.count("discard"), 0);
+}
+
 }  // namespace
 }  // namespace tiksweep

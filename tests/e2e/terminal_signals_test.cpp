@@ -1,10 +1,19 @@
-// Interrupt keys and termination signals against the built program in a real terminal (tmux).
-// While the run holds the terminal, Ctrl-C, Ctrl-\ and Ctrl-Z are keys, not signals: they neither
-// stop the run nor end the error stop's wait any other way than a key does, and what was typed
-// never reaches the shell afterwards. A termination signal at the key wait still ends the
-// program, by that signal, with the terminal handed back: settings, cursor, colours, scroll region.
+// Interrupt keys and signals against the built program in a real terminal (tmux). While the run
+// holds the terminal, Ctrl-C, Ctrl-\ and Ctrl-Z are keys, not signals: they neither stop the
+// run nor end the error stop's wait any other way than a key does, and what was typed never
+// reaches the shell afterwards; Ctrl-S does not freeze it. A termination signal still ends the
+// program, by that signal, with the terminal handed back (settings, cursor, colours, scroll
+// region), even when the terminal's output is stopped; a stop signal hands the terminal back
+// for the time of the stop. A run started in the background leaves the terminal alone.
+//
+// A run is held in the middle by stopping the terminal's output from outside (tcflow), which
+// nothing the program does can undo: it waits in its first write to the screen until the test
+// lets the output go on.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -71,6 +80,46 @@ bool waitForRunMode(const TmuxPane& pane, std::chrono::milliseconds timeout) {
   }
 }
 
+// Stops or restarts the output of the pane's terminal, as a terminal's own flow control would.
+void setOutputFlow(const TmuxPane& pane, bool flowing) {
+  const std::string tty = pane.format("#{pane_tty}");
+  const int descriptor = open(tty.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(descriptor, 0) << tty;
+  ASSERT_EQ(tcflow(descriptor, flowing ? TCOON : TCOOFF), 0);
+  close(descriptor);
+}
+
+// The process's state letter from /proc: 'T' while it is stopped.
+char processState(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+// Whether the process is gone (or only waits to be reaped) within timeout.
+bool waitForEnd(int pid, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (kill(pid, 0) == 0 && processState(pid) != 'Z') {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+bool waitForState(int pid, char state, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (processState(pid) != state) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+std::string ttySettings(const TmuxPane& pane) {
+  return testing::runIn("/", "stty -a -F " + shellQuote(pane.format("#{pane_tty}"))).out;
+}
+
 void expectHandedBack(TmuxPane& pane) {
   EXPECT_EQ(pane.sttyAfter(), pane.sttyBefore());
   EXPECT_FALSE(pane.sttyBefore().empty());
@@ -92,9 +141,9 @@ TEST(TerminalSignals, InterruptKeysDuringARunAreKeysAndTheRunEndsNormally) {
   pane.start(paneCommand(pane, true), dir.path());
   const int pid = programPid(pane);
   ASSERT_GT(pid, 0);
-  // Output stopped (Ctrl-S) before the program starts holds the run at its first screen write,
-  // after it has taken the terminal: the keys below reach it while it runs, whatever its speed.
-  pane.pressKey("C-s");
+  // Output stopped before the program starts holds the run at its first screen write, after it
+  // has taken the terminal: the keys below reach it while it runs, whatever its speed.
+  setOutputFlow(pane, false);
   std::ofstream(pane.scratch() + "/go").close();
   ASSERT_TRUE(waitForRunMode(pane, std::chrono::seconds(10)));
   for (const char* key : {"C-c", "C-\\", "C-z"}) pane.pressKey(key);
@@ -102,7 +151,8 @@ TEST(TerminalSignals, InterruptKeysDuringARunAreKeysAndTheRunEndsNormally) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(pane.exited()) << "the run must still be held at its first write";
   EXPECT_EQ(kill(pid, 0), 0) << "no key may end or stop the run";
-  pane.pressKey("C-q");
+  EXPECT_NE(processState(pid), 'T');
+  setOutputFlow(pane, true);
 
   ASSERT_TRUE(pane.waitForExit());
   EXPECT_EQ(pane.exitStatus(), 0);
@@ -115,6 +165,119 @@ TEST(TerminalSignals, InterruptKeysDuringARunAreKeysAndTheRunEndsNormally) {
   EXPECT_EQ(testing::runIn(pane.scratch(), "cat unread").out, "")
       << "keys typed during the run are dropped, not left for the shell";
   EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
+}
+
+// Ctrl-S typed before the run and during it: with the terminal's flow control on, it would stop
+// the output, and the run would hang in its next write for as long as nobody typed Ctrl-Q.
+TEST(TerminalSignals, ControlSFreezesNothing) {
+  SKIP_WITHOUT_TMUX();
+  ScratchDir dir;
+  dir.write("Q-1", "FILE KEEP.TIC\r\n");
+  dir.write("KEEP.TIC", "k");
+  dir.write("ORPHAN.TIC", "o");
+  TmuxPane pane(80, 25);
+  pane.start(paneCommand(pane, true), dir.path());
+  ASSERT_GT(programPid(pane), 0);
+  pane.pressKey("C-s");
+  std::ofstream(pane.scratch() + "/go").close();
+  pane.pressKey("C-s");
+  ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10))) << "frozen by Ctrl-S";
+  EXPECT_EQ(pane.exitStatus(), 0);
+  EXPECT_EQ(testing::rowText(pane.capture(), 14, 21, 47), "  Number of Tics Kept =  1 ");
+  expectHandedBack(pane);
+  EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
+}
+
+// The run waits in a write to a terminal whose output is stopped; a termination signal must
+// end it all the same, without waiting on that terminal to write its own restore bytes.
+TEST(TerminalSignals, ATerminationSignalEndsARunHeldByStoppedOutput) {
+  SKIP_WITHOUT_TMUX();
+  ScratchDir dir;
+  dir.write("Q-1", "FILE KEEP.TIC\r\n");
+  dir.write("KEEP.TIC", "k");
+  dir.write("ORPHAN.TIC", "o");
+  TmuxPane pane(80, 25);
+  pane.start(paneCommand(pane, true), dir.path());
+  const int pid = programPid(pane);
+  ASSERT_GT(pid, 0);
+  setOutputFlow(pane, false);
+  std::ofstream(pane.scratch() + "/go").close();
+  ASSERT_TRUE(waitForRunMode(pane, std::chrono::seconds(10)));
+  pane.pressKey("C-s");
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(waitForEnd(pid, std::chrono::seconds(10))) << "the program hangs in its signal handler";
+  setOutputFlow(pane, true);
+  ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10)));
+  EXPECT_EQ(pane.exitStatus(), 128 + SIGTERM);
+  EXPECT_EQ(pane.sttyAfter(), pane.sttyBefore());
+  EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
+}
+
+// A stop signal from outside (kill -TSTP) gives the terminal back for the time of the stop, as
+// a full-screen program does, and takes it again when the shell continues the program (fg).
+TEST(TerminalSignals, AStopSignalHandsTheTerminalBackUntilTheProgramIsContinued) {
+  SKIP_WITHOUT_TMUX();
+  ScratchDir dir;
+  dir.write("Q-1", "FILE A.TIC\r\n");
+  dir.makeSymlink("Tiksweep.$$$", "elsewhere");  // stops the run: the error stop waits
+  TmuxPane pane(80, 25);
+  // A shell with job control, as at a prompt: the stopped program is its job, which it continues
+  // with fg once the test says so. (Without one, the system would drop the stop signal.)
+  const std::string s = pane.scratch();
+  const std::string program =
+      "sh -c " + shellQuote("echo $$ > " + shellQuote(s + "/pid") + "; exec " +
+                            shellQuote(TIKSWEEP_BINARY));
+  const std::string job = program + "; status=$?; while [ $status -eq " +
+                          std::to_string(128 + SIGTSTP) + " ]; do while [ ! -e " +
+                          shellQuote(s + "/continue") + " ]; do sleep 0.02; done; fg >/dev/null;" +
+                          " status=$?; done; exit $status";
+  pane.start("bash -mc " + shellQuote(job), dir.path());
+  const int pid = programPid(pane);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(pane.waitForText("Hit any key to return to system"));
+  const std::string inRunMode = ttySettings(pane);
+  EXPECT_NE(inRunMode.find("-isig"), std::string::npos);
+  EXPECT_NE(inRunMode.find("-ixon"), std::string::npos);
+
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(waitForState(pid, 'T', std::chrono::seconds(10)));
+  EXPECT_EQ(ttySettings(pane), pane.sttyBefore()) << "handed back while stopped";
+  EXPECT_TRUE(pane.cursor().visible);
+
+  std::ofstream(s + "/continue").close();
+  ASSERT_TRUE(waitForRunMode(pane, std::chrono::seconds(10)));
+  EXPECT_NE(processState(pid), 'T');
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pane.typeText("k");
+  ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10)));
+  EXPECT_EQ(pane.exitStatus(), 1);
+  expectHandedBack(pane);
+}
+
+// Started in the background of an interactive shell, the run may not change the terminal (it
+// would be stopped for trying): it writes the plain report and never waits for a key.
+TEST(TerminalSignals, ARunStartedInTheBackgroundWritesPlainLinesAndLeavesTheTerminalAlone) {
+  SKIP_WITHOUT_TMUX();
+  for (const bool errorStop : {false, true}) {
+    SCOPED_TRACE(errorStop ? "error stop" : "normal end");
+    ScratchDir dir;
+    dir.write("Q-1", "FILE KEEP.TIC\r\n");
+    dir.write("KEEP.TIC", "k");
+    dir.write("ORPHAN.TIC", "o");
+    if (errorStop) dir.makeSymlink("Tiksweep.$$$", "elsewhere");
+    TmuxPane pane(80, 25);
+    // Job control on, so the run gets a process group of its own in the background.
+    pane.start("sh -mc " + shellQuote(shellQuote(TIKSWEEP_BINARY) + " & wait $!"), dir.path());
+    ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10))) << "stopped in the background";
+    EXPECT_EQ(pane.exitStatus(), errorStop ? 1 : 0);
+    EXPECT_EQ(pane.sttyAfter(), pane.sttyBefore());
+    const testing::ScreenCells cells = pane.capture();
+    EXPECT_TRUE(shows(cells, errorStop ? "Path/File access error in module TIKSWEEP"
+                                       : "  Number of Tics Kept =  1"));
+    EXPECT_FALSE(shows(cells, "Hit any key"));
+    EXPECT_EQ(cells[0][0].background, -1) << "no colours: the plain report";
+    EXPECT_EQ(dir.exists("ORPHAN.TIC"), errorStop);
+  }
 }
 
 // A keep list that is a symbolic link stops the run, and the error stop waits for a key.

@@ -17,6 +17,9 @@ class FakeTerminal : public Terminal {
   bool inputTty = true;
   bool escapes = true;
   bool utf8 = true;
+  bool foreground = true;
+  // How many times the process is to be found continued after a stop, one per takeResumed.
+  int resumes = 0;
   Size windowSize{80, 25};
   // Keys typed before the wait; discardTypedKeys drops them.
   int typedKeys = 0;
@@ -32,6 +35,12 @@ class FakeTerminal : public Terminal {
   bool outputIsTerminal() override { return outputTty; }
   bool inputIsTerminal() override { return inputTty; }
   bool understandsEscapes() override { return escapes; }
+  bool inForeground() override { return foreground; }
+  bool takeResumed() override {
+    if (resumes == 0) return false;
+    --resumes;
+    return true;
+  }
   Size size() override { return windowSize; }
   bool localeIsUtf8() override { return utf8; }
   bool writeOutput(std::string_view bytes) override;
