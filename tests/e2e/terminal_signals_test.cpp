@@ -167,8 +167,9 @@ TEST(TerminalSignals, InterruptKeysDuringARunAreKeysAndTheRunEndsNormally) {
   EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
 }
 
-// Ctrl-S typed before the run and during it: with the terminal's flow control on, it would stop
-// the output, and the run would hang in its next write for as long as nobody typed Ctrl-Q.
+// Ctrl-S typed before the run: with the terminal's flow control on, it stops the output, and the
+// run would hang in its first write for as long as nobody typed Ctrl-Q. (One typed during the
+// run is a key like any other, but a test cannot tell when the run has ended.)
 TEST(TerminalSignals, ControlSFreezesNothing) {
   SKIP_WITHOUT_TMUX();
   ScratchDir dir;
@@ -180,7 +181,6 @@ TEST(TerminalSignals, ControlSFreezesNothing) {
   ASSERT_GT(programPid(pane), 0);
   pane.pressKey("C-s");
   std::ofstream(pane.scratch() + "/go").close();
-  pane.pressKey("C-s");
   ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10))) << "frozen by Ctrl-S";
   EXPECT_EQ(pane.exitStatus(), 0);
   EXPECT_EQ(testing::rowText(pane.capture(), 14, 21, 47), "  Number of Tics Kept =  1 ");
