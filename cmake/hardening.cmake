@@ -23,15 +23,17 @@ if(TIKSWEEP_HAS_STACK_PROTECTOR_STRONG)
 endif()
 
 # Fortification is a C library feature, not a compiler flag: the probe has to link a fortified
-# call. Some toolchains define _FORTIFY_SOURCE already, at another level; it is undefined first
-# so that the level is this one and the compiler does not warn about a redefinition.
+# call. Its length is unknown when compiling, so the compiler emits the checked call
+# (__memcpy_chk), which some C libraries do not have without another library (MinGW's needs
+# libssp). Some toolchains define _FORTIFY_SOURCE already, at another level; it is undefined
+# first so that the level is this one and the compiler does not warn about a redefinition.
 set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2")
 check_cxx_source_compiles([[
   #include <cstring>
-  int main(int argc, char**) {
+  int main(int argc, char** argv) {
     char buffer[8];
-    std::memset(buffer, argc, sizeof buffer);
-    return buffer[argc % 8];
+    std::memcpy(buffer, argv[0], static_cast<unsigned>(argc));
+    return buffer[0];
   }]] TIKSWEEP_HAS_FORTIFY_SOURCE)
 unset(CMAKE_REQUIRED_FLAGS)
 if(TIKSWEEP_HAS_FORTIFY_SOURCE)
