@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <algorithm>
+
 #include "console/console_state.h"
 #include "console/integer_text.h"
 #include "console/run_error.h"
@@ -28,16 +30,17 @@ Console::Console(Terminal& terminal) : terminal_(terminal) {
   const Terminal::Size size = outputIsTerminal ? terminal.size() : Terminal::Size{};
   route_ = chooseRoute(terminal, foreground, size);
   personAtTerminal_ = foreground && terminal.inputIsTerminal();
-  const bool utf8 = outputIsTerminal && terminal.localeIsUtf8();
   if (route_ == Route::screen) {
     width_ = size.columns;
     height_ = size.rows;
     model_.emplace(width_, height_);
-    renderer_.emplace(width_, height_, utf8);
+    renderer_.emplace(width_, height_);
+    terminal.startScreen(width_, height_);
   } else {
+    const bool utf8 = outputIsTerminal && terminal.localeIsUtf8();
     stream_.emplace(terminal, kStandardColumns, route_ == Route::terminalStream, utf8);
   }
-  if (foreground) terminal.enterRunMode(route_ == Route::screen ? kSignalRestoreBytes : "");
+  if (foreground) terminal.enterRunMode(route_ == Route::screen);
 }
 
 Console::~Console() { restore(); }
@@ -81,18 +84,14 @@ void Console::present() {
   if (restored_) return;
   // Stopped and continued: the shell may have drawn over the report in between.
   if (terminal_.takeResumed()) renderer_->forgetShown();
-  const std::string frame = renderer_->frame(*model_, model_->takeEvents());
-  // The screen has no failure to report: a terminal that takes no more output shows less.
-  if (!frame.empty()) (void)terminal_.writeOutput(frame);
+  renderer_->frame(*model_, model_->takeEvents(), terminal_);
 }
 
 void Console::restore() {
   if (restored_) return;
   restored_ = true;
-  if (renderer_) {
-    const std::string bytes = renderer_->restore(*model_);
-    if (!bytes.empty()) (void)terminal_.writeOutput(bytes);  // as in present()
-  }
+  if (model_)
+    terminal_.restoreScreen(model_->cursorRow(), std::min(model_->cursorColumn(), width_));
   terminal_.restoreMode();
 }
 

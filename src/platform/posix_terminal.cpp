@@ -182,7 +182,33 @@ bool PosixTerminal::writeOutput(std::string_view bytes) {
   return true;
 }
 
-void PosixTerminal::enterRunMode(std::string_view restoreBytes) {
+void PosixTerminal::startScreen(int width, int) {
+  screen_.emplace(width, localeIsUtf8());
+}
+
+void PosixTerminal::scrollRows(int lastRow, int count) { screen_->scrollRows(lastRow, count); }
+
+void PosixTerminal::drawCells(int row, int column, std::span<const ScreenCell> cells) {
+  screen_->drawCells(row, column, cells);
+}
+
+void PosixTerminal::placeCursor(int row, int column) { screen_->placeCursor(row, column); }
+
+void PosixTerminal::ringBell() { screen_->ringBell(); }
+
+void PosixTerminal::showFrame() {
+  const std::string frame = screen_->takeFrame();
+  // The screen has no failure to report: a terminal that takes no more output shows less.
+  if (!frame.empty()) (void)writeOutput(frame);
+}
+
+void PosixTerminal::restoreScreen(int row, int column) {
+  const std::string bytes = screen_->restore(row, column);
+  if (!bytes.empty()) (void)writeOutput(bytes);  // as in showFrame()
+}
+
+void PosixTerminal::enterRunMode(bool drawsScreen) {
+  const std::string_view restoreBytes = drawsScreen ? kAnsiSignalRestoreBytes : "";
   if (entered_ || !isTerminal(STDOUT_FILENO) || !inForegroundOf(STDOUT_FILENO)) return;
   termios saved{};
   if (tcgetattr(STDOUT_FILENO, &saved) != 0) return;
@@ -240,6 +266,7 @@ void PosixTerminal::restoreMode() {
 bool PosixTerminal::takeResumed() {
   if (!signalRestore.resumed) return false;
   signalRestore.resumed = 0;
+  if (screen_) screen_->forget();
   return true;
 }
 

@@ -15,6 +15,9 @@
 // pipe or a file-size limit must show as a failed or short write, never kill the run mid-sweep.
 #pragma once
 
+#include <optional>
+
+#include "platform/ansi_screen_encoder.h"
 #include "platform/terminal.h"
 
 namespace tiksweep {
@@ -33,7 +36,14 @@ class PosixTerminal : public Terminal {
   Size size() override;
   bool localeIsUtf8() override;
   bool writeOutput(std::string_view bytes) override;
-  void enterRunMode(std::string_view restoreBytes) override;
+  void startScreen(int width, int height) override;
+  void scrollRows(int lastRow, int count) override;
+  void drawCells(int row, int column, std::span<const ScreenCell> cells) override;
+  void placeCursor(int row, int column) override;
+  void ringBell() override;
+  void showFrame() override;
+  void restoreScreen(int row, int column) override;
+  void enterRunMode(bool drawsScreen) override;
   void restoreMode() override;
   bool takeResumed() override;
   void pause() override;
@@ -41,6 +51,7 @@ class PosixTerminal : public Terminal {
   void waitForKey() override;
 
  private:
+  std::optional<AnsiScreenEncoder> screen_;
   bool entered_ = false;
   bool restored_ = false;
 };

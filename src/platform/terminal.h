@@ -1,15 +1,27 @@
 // What the console and the error stop ask of the terminal: whether the standard streams are
 // terminals, what kind and size of terminal standard output is, byte output to standard output,
-// the run mode that stands in for the break setting being off, and the key wait.
+// the full-screen report as cells, the run mode that stands in for the break setting being off,
+// and the key wait.
 //
 // The real implementation is posix_terminal.h; the test tree has a fake that records every byte
-// and fakes tty-ness, size and keys. Nothing above this interface sees descriptors, termios or
-// signals.
+// and fakes tty-ness, size and keys. Nothing above this interface sees descriptors, termios,
+// signals or escape sequences.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace tiksweep {
+
+// One cell of the full-screen report as the terminal is to show it: the glyph, as a Unicode
+// code point, and the colour attribute (foreground 0-15 in bits 0-3, background 0-7 in bits
+// 4-6, blink in bit 7, in the 16-colour text palette: 0 black, 1 blue, ... 7 light grey, then
+// the bright eight).
+struct ScreenCell {
+  char32_t glyph = U' ';
+  std::uint8_t attribute = 0x07;
+};
 
 class Terminal {
  public:
@@ -36,20 +48,36 @@ class Terminal {
   // when some bytes could not be written (a closed pipe, a full disk); nothing is retried then.
   virtual bool writeOutput(std::string_view bytes) = 0;
 
+  // The full-screen report on a terminal of width x height cells (rows and columns from 1).
+  // The console describes each frame with the requests below and then shows it: the frame's
+  // changes reach the terminal together, at once, and the first frame hides the cursor.
+  virtual void startScreen(int width, int height) = 0;
+  // Rows 1 to lastRow move up by count rows; what the rows that come in show is not known.
+  virtual void scrollRows(int lastRow, int count) = 0;
+  // The cells of row from column on.
+  virtual void drawCells(int row, int column, std::span<const ScreenCell> cells) = 0;
+  // Where the hidden cursor stands: where the report stopped.
+  virtual void placeCursor(int row, int column) = 0;
+  virtual void ringBell() = 0;
+  virtual void showFrame() = 0;
+  // Hands the screen back: no scroll region, the cursor at row and column, the default
+  // colours, the cursor shown. Does nothing when no frame was ever shown.
+  virtual void restoreScreen(int row, int column) = 0;
+
   // Saves the settings of the terminal on standard output (only the first time: a second call
   // saves nothing and changes nothing), then sets the run mode: interrupt keys give no signal,
   // typed keys are not echoed and are not held back for a line, and output cannot be stopped
-  // by a key. restoreBytes (at most 64 bytes are kept) are what a termination signal writes,
-  // without ever waiting for the terminal, before it puts the saved settings back and ends the
-  // process; a stop signal from outside writes them too and puts the settings back before the
+  // by a key. A termination signal puts the saved settings back, and the screen too when the
+  // full-screen report is drawn (drawsScreen), without ever waiting for the terminal, and ends
+  // the process; a stop signal from outside hands the terminal back in the same way before the
   // process stops, and the run mode is set again when it is continued. Does nothing when
   // standard output is not a terminal, or when the process is not in its foreground.
-  virtual void enterRunMode(std::string_view restoreBytes) = 0;
+  virtual void enterRunMode(bool drawsScreen) = 0;
   // Waits until the output has gone out, then puts the saved settings back, dropping keys typed
   // during the run. Does nothing when nothing was saved; a second call does nothing.
   virtual void restoreMode() = 0;
   // True once after the process was stopped and continued while in run mode: what the terminal
-  // shows may have been drawn over in between.
+  // shows may have been drawn over in between, and the next frame starts as the first did.
   virtual bool takeResumed() = 0;
 
   // A short fixed delay before the key wait.

@@ -48,7 +48,7 @@ TEST_P(ConsoleRoute, IsChosenOnceFromTheTerminalFoundAtStart) {
   // bytes on a signal.
   EXPECT_EQ(terminal.count("enter"), c.outputTty && c.foreground ? 1 : 0);
   EXPECT_EQ(console.personAtTerminal(), c.outputTty && c.foreground);
-  EXPECT_EQ(terminal.restoreBytes.empty(), c.route != Console::Route::screen);
+  EXPECT_EQ(terminal.runModeDrawsScreen, c.route == Console::Route::screen);
   terminal.windowSize = {200, 60};
   consoleWrite(console, "x", true);
   EXPECT_EQ(console.route(), c.route);

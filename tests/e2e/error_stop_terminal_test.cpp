@@ -56,7 +56,7 @@ std::string childCommand(const std::string& pidFile) {
          " --gtest_also_run_disabled_tests --gtest_filter=ErrorStopChild.*";
 }
 
-bool shows(const testing::ScreenCells& cells, const std::string& text) {
+bool shows(const testing::ShownCells& cells, const std::string& text) {
   for (int row = 1; row <= static_cast<int>(cells.size()); ++row)
     if (testing::rowText(cells, row).find(text) != std::string::npos) return true;
   return false;
@@ -79,7 +79,7 @@ TEST(ErrorStopAtTheTerminal, WaitsForOneKeyTypedAfterThePromptAndEndsWithStatus1
   ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10)));
   EXPECT_EQ(pane.exitStatus(), 1);
 
-  const testing::ScreenCells cells = pane.capture();
+  const testing::ShownCells cells = pane.capture();
   EXPECT_EQ(testing::rowText(cells, 1, 1, 11), "child ready");
   EXPECT_EQ(testing::rowText(cells, 3, 1, 54), kReportLine);
   EXPECT_EQ(testing::rowText(cells, 4, 1, 80), std::string(80, ' '));
@@ -131,7 +131,7 @@ TEST(ErrorStopAtTheTerminal, ATerminationSignalDuringTheWaitHandsTheTerminalBack
     const testing::PaneCursor cursor = pane.cursor();
     EXPECT_TRUE(cursor.visible);
     EXPECT_EQ(pane.format("#{scroll_region_upper} #{scroll_region_lower}"), "0 24");
-    const testing::ScreenCell next = pane.probe();
+    const testing::ShownCell next = pane.probe();
     EXPECT_EQ(next.foreground, -1);
     EXPECT_EQ(next.background, -1);
   }

@@ -155,7 +155,7 @@ TEST_P(HostileTerminal, ScreenShowsGlyphsAndKeepsTheTerminalsTitleAndModes) {
   EXPECT_EQ(cursor.row, 15);
   EXPECT_EQ(cursor.column, 1);
   EXPECT_EQ(pane.sttyAfter(), pane.sttyBefore());
-  const testing::ScreenCell next = pane.probe();
+  const testing::ShownCell next = pane.probe();
   EXPECT_EQ(next.text, "X");
   EXPECT_EQ(next.foreground, -1) << "no colour of a queue line outlives the run";
   EXPECT_EQ(next.background, -1);

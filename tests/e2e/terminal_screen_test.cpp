@@ -43,7 +43,7 @@ TEST_P(TerminalScreen, AnEmptyQueueRunShowsTheModelAndHandsTheTerminalBack) {
   EXPECT_EQ(pane.sttyAfter(), pane.sttyBefore());
   EXPECT_FALSE(pane.sttyBefore().empty());
 
-  const testing::ScreenCell next = pane.probe();
+  const testing::ShownCell next = pane.probe();
   EXPECT_EQ(next.text, "X") << "what the shell writes next lands at the cursor";
   EXPECT_EQ(next.foreground, -1) << "colours are reset";
   EXPECT_EQ(next.background, -1);
@@ -60,7 +60,7 @@ TEST(SmallTerminal, GetsThePlainReportWithoutColoursAndIsHandedBack) {
   pane.start(shellQuote(TIKSWEEP_BINARY), directory.path());
   ASSERT_TRUE(pane.waitForExit());
   EXPECT_EQ(pane.exitStatus(), 0);
-  const testing::ScreenCells cells = pane.capture();
+  const testing::ShownCells cells = pane.capture();
   // The 61-column title fits in 70; each line stands at column 1 of its own row.
   EXPECT_EQ(testing::rowText(cells, 1, 1, 61), kBannerTitle);
   EXPECT_EQ(testing::rowText(cells, 2, 1, 63), kBannerCopyright);
@@ -79,7 +79,7 @@ TEST(DumbTerminal, GetsThePlainReport) {
   pane.start("TERM=dumb " + shellQuote(TIKSWEEP_BINARY), directory.path());
   ASSERT_TRUE(pane.waitForExit());
   EXPECT_EQ(pane.exitStatus(), 0);
-  const testing::ScreenCells cells = pane.capture();
+  const testing::ShownCells cells = pane.capture();
   EXPECT_EQ(testing::rowText(cells, 4, 1, 18), "The Queue is Empty");
   EXPECT_EQ(cells[0][0].background, -1) << "no colours on a dumb terminal";
 }

@@ -33,7 +33,7 @@ using testing::ScratchDir;
 using testing::shellQuote;
 using testing::TmuxPane;
 
-bool shows(const testing::ScreenCells& cells, const std::string& text) {
+bool shows(const testing::ShownCells& cells, const std::string& text) {
   for (int row = 1; row <= static_cast<int>(cells.size()); ++row)
     if (testing::rowText(cells, row).find(text) != std::string::npos) return true;
   return false;
@@ -125,7 +125,7 @@ void expectHandedBack(TmuxPane& pane) {
   EXPECT_FALSE(pane.sttyBefore().empty());
   EXPECT_TRUE(pane.cursor().visible);
   EXPECT_EQ(pane.format("#{scroll_region_upper} #{scroll_region_lower}"), "0 24");
-  const testing::ScreenCell next = pane.probe();
+  const testing::ShownCell next = pane.probe();
   EXPECT_EQ(next.foreground, -1) << "colours are reset";
   EXPECT_EQ(next.background, -1);
   EXPECT_FALSE(next.blink || next.bold || next.reverse);
@@ -156,7 +156,7 @@ TEST(TerminalSignals, InterruptKeysDuringARunAreKeysAndTheRunEndsNormally) {
 
   ASSERT_TRUE(pane.waitForExit());
   EXPECT_EQ(pane.exitStatus(), 0);
-  const testing::ScreenCells cells = pane.capture();
+  const testing::ShownCells cells = pane.capture();
   EXPECT_EQ(testing::rowText(cells, 14, 21, 47), "  Number of Tics Kept =  1 ");
   EXPECT_FALSE(shows(cells, "typed")) << "keys are not echoed";
   EXPECT_EQ(pane.cursor().row, 15);
@@ -271,7 +271,7 @@ TEST(TerminalSignals, ARunStartedInTheBackgroundWritesPlainLinesAndLeavesTheTerm
     ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10))) << "stopped in the background";
     EXPECT_EQ(pane.exitStatus(), errorStop ? 1 : 0);
     EXPECT_EQ(pane.sttyAfter(), pane.sttyBefore());
-    const testing::ScreenCells cells = pane.capture();
+    const testing::ShownCells cells = pane.capture();
     EXPECT_TRUE(shows(cells, errorStop ? "Path/File access error in module TIKSWEEP"
                                        : "  Number of Tics Kept =  1"));
     EXPECT_FALSE(shows(cells, "Hit any key"));

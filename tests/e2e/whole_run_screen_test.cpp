@@ -74,7 +74,7 @@ TEST(WholeRunScreen, TheRoadOfOneRunCellByCell) {
   const ScreenModel model = expectedScreen(
       directoryOrder, {{"Q-0001.OUT", {"ABCD1234.TIC", longName}}, {"Q-0002.OUT", {"KEEP.TIC", tooLong}}},
       tics);
-  const testing::ScreenCells shown = pane.capture();
+  const testing::ShownCells shown = pane.capture();
   const auto found = testing::differences(shown, model);
   EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 
@@ -106,7 +106,7 @@ TEST(WholeRunScreen, DeletingStandsInBlueOnLightGreyBeforeTheDeletionIsRequested
                  shellQuote(TIKSWEEP_BINARY),
              dir.path());
   ASSERT_TRUE(pane.waitForText("DELETING TIC File ORPHAN.TIC"));
-  const testing::ScreenCells shown = pane.capture();
+  const testing::ShownCells shown = pane.capture();
   EXPECT_TRUE(dir.exists("ORPHAN.TIC")) << "the line is shown before the deletion";
   for (int column = 20; column <= 29; ++column) {
     const bool deleting = column >= 21 && column <= 28;
@@ -127,7 +127,7 @@ TEST(WholeRunScreen, ErrorStopAtATerminalWaitsForAKeyAndHandsTheTerminalBack) {
   pane.start(shellQuote(TIKSWEEP_BINARY), dir.path());
   ASSERT_TRUE(pane.waitForText("Hit any key to return to system"));
   EXPECT_FALSE(pane.exited());
-  const testing::ScreenCells waiting = pane.capture();
+  const testing::ShownCells waiting = pane.capture();
   // Row 4 is where the banner left the cursor: the report begins on a line of its own.
   EXPECT_EQ(testing::rowText(waiting, 5, 1, 53),
             "Path/File access error in module TIKSWEEP at address ");

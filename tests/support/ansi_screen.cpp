@@ -25,7 +25,7 @@ std::string hex(unsigned char byte) {
 
 AnsiScreen::AnsiScreen(int columns, int rows)
     : columns_(columns), rows_(rows),
-      cells_(static_cast<std::size_t>(rows), std::vector<ScreenCell>(static_cast<std::size_t>(columns))),
+      cells_(static_cast<std::size_t>(rows), std::vector<ShownCell>(static_cast<std::size_t>(columns))),
       bottom_(rows) {}
 
 void AnsiScreen::feed(std::string_view bytes) {
@@ -98,7 +98,7 @@ void AnsiScreen::put(std::string glyph) {
     column_ = 1;
     lineFeed();
   }
-  ScreenCell& cell = cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)];
+  ShownCell& cell = cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)];
   cell = pen_;
   cell.text = std::move(glyph);
   if (column_ == columns_) {
@@ -113,7 +113,7 @@ void AnsiScreen::lineFeed() {
   if (row_ == bottom_) {
     for (int row = top_; row < bottom_; ++row)
       cells_[static_cast<std::size_t>(row - 1)] = cells_[static_cast<std::size_t>(row)];
-    ScreenCell blank;
+    ShownCell blank;
     blank.background = pen_.background;
     std::fill(cells_[static_cast<std::size_t>(bottom_ - 1)].begin(),
               cells_[static_cast<std::size_t>(bottom_ - 1)].end(), blank);
@@ -147,7 +147,7 @@ void AnsiScreen::control(char final, const std::string& parameters) {
 void AnsiScreen::graphics(const std::string& parameters) {
   for (const int value : numbers(parameters)) {
     if (value == 0) {
-      pen_ = ScreenCell{};
+      pen_ = ShownCell{};
     } else if (value == 1) {
       pen_.bold = true;
     } else if (value == 5) {

@@ -18,7 +18,7 @@ class AnsiScreen {
 
   void feed(std::string_view bytes);
 
-  const ScreenCells& cells() const { return cells_; }
+  const ShownCells& cells() const { return cells_; }
   int cursorRow() const { return row_; }
   int cursorColumn() const { return column_; }
   bool cursorVisible() const { return cursorVisible_; }
@@ -26,7 +26,7 @@ class AnsiScreen {
   int scrollTop() const { return top_; }
   int scrollBottom() const { return bottom_; }
   // The colours new text would get now.
-  const ScreenCell& pen() const { return pen_; }
+  const ShownCell& pen() const { return pen_; }
   // Bytes and sequences outside the set above, each described.
   const std::vector<std::string>& unexpected() const { return unexpected_; }
 
@@ -38,7 +38,7 @@ class AnsiScreen {
 
   int columns_;
   int rows_;
-  ScreenCells cells_;
+  ShownCells cells_;
   int row_ = 1;
   int column_ = 1;
   bool pendingWrap_ = false;
@@ -46,10 +46,10 @@ class AnsiScreen {
   int bells_ = 0;
   int top_ = 1;
   int bottom_;
-  ScreenCell pen_;
+  ShownCell pen_;
   int savedRow_ = 1;
   int savedColumn_ = 1;
-  ScreenCell savedPen_;
+  ShownCell savedPen_;
   std::vector<std::string> unexpected_;
 };
 

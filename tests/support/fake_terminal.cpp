@@ -11,10 +11,29 @@ bool FakeTerminal::writeOutput(std::string_view bytes) {
   return true;
 }
 
-void FakeTerminal::enterRunMode(std::string_view bytes) {
+void FakeTerminal::startScreen(int width, int) { screen_.emplace(width, utf8); }
+
+void FakeTerminal::showFrame() {
+  const std::string frame = screen_->takeFrame();
+  if (!frame.empty()) writeOutput(frame);
+}
+
+void FakeTerminal::restoreScreen(int row, int column) {
+  const std::string bytes = screen_->restore(row, column);
+  if (!bytes.empty()) writeOutput(bytes);
+}
+
+bool FakeTerminal::takeResumed() {
+  if (resumes == 0) return false;
+  --resumes;
+  if (screen_) screen_->forget();
+  return true;
+}
+
+void FakeTerminal::enterRunMode(bool drawsScreen) {
   events.push_back("enter");
   if (!outputTty || inRunMode) return;
-  restoreBytes = bytes;
+  runModeDrawsScreen = drawsScreen;
   inRunMode = true;
 }
 

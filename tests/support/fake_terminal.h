@@ -1,11 +1,15 @@
 // A terminal in memory: it records every byte written to standard output and every request of
 // the run mode and the key wait, in order, and fakes tty-ness, TERM, size, locale and keys.
+// The full-screen report is turned into the bytes an ANSI terminal gets, by the same encoder
+// the real terminal uses, so that tests can read the screen back with an ANSI interpreter.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/ansi_screen_encoder.h"
 #include "platform/terminal.h"
 
 namespace tiksweep::testing {
@@ -28,7 +32,7 @@ class FakeTerminal : public Terminal {
   std::vector<std::string> events;
   std::string output;          // every byte written
   std::vector<std::string> writes;  // each write request's bytes
-  std::string restoreBytes;    // given to enterRunMode
+  bool runModeDrawsScreen = false;  // given to enterRunMode
   int keysDiscarded = 0;
   bool inRunMode = false;
 
@@ -36,15 +40,20 @@ class FakeTerminal : public Terminal {
   bool inputIsTerminal() override { return inputTty; }
   bool understandsEscapes() override { return escapes; }
   bool inForeground() override { return foreground; }
-  bool takeResumed() override {
-    if (resumes == 0) return false;
-    --resumes;
-    return true;
-  }
+  bool takeResumed() override;
   Size size() override { return windowSize; }
   bool localeIsUtf8() override { return utf8; }
   bool writeOutput(std::string_view bytes) override;
-  void enterRunMode(std::string_view bytes) override;
+  void startScreen(int width, int height) override;
+  void scrollRows(int lastRow, int count) override { screen_->scrollRows(lastRow, count); }
+  void drawCells(int row, int column, std::span<const ScreenCell> cells) override {
+    screen_->drawCells(row, column, cells);
+  }
+  void placeCursor(int row, int column) override { screen_->placeCursor(row, column); }
+  void ringBell() override { screen_->ringBell(); }
+  void showFrame() override;
+  void restoreScreen(int row, int column) override;
+  void enterRunMode(bool drawsScreen) override;
   void restoreMode() override;
   void pause() override { events.push_back("pause"); }
   void discardTypedKeys() override;
@@ -52,6 +61,9 @@ class FakeTerminal : public Terminal {
 
   // Events of one kind, counted.
   int count(std::string_view event) const;
+
+ private:
+  std::optional<AnsiScreenEncoder> screen_;
 };
 
 }  // namespace tiksweep::testing

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/glyphs.h"
-#include "console/screen_renderer.h"
+#include "platform/ansi_screen_encoder.h"
 
 namespace tiksweep::testing {
 
@@ -13,7 +13,7 @@ int ansiIndex(int paletteColor) {
   return paletteColor < 8 ? ansiColor(paletteColor) : 8 + ansiColor(paletteColor - 8);
 }
 
-std::string describe(const ScreenCell& cell) {
+std::string describe(const ShownCell& cell) {
   return "'" + cell.text + "' " + std::to_string(cell.foreground) + "/" +
          std::to_string(cell.background) + (cell.blink ? " blink" : "") +
          (cell.bold ? " bold" : "") + (cell.reverse ? " reverse" : "");
@@ -21,8 +21,8 @@ std::string describe(const ScreenCell& cell) {
 
 }  // namespace
 
-ScreenCell expectedCell(const Cell& cell, bool utf8) {
-  ScreenCell expected;
+ShownCell expectedCell(const Cell& cell, bool utf8) {
+  ShownCell expected;
   expected.text.clear();
   appendGlyph(expected.text, cell.byte, utf8);
   expected.foreground = ansiIndex(cell.attribute & 0x0F);
@@ -31,7 +31,7 @@ ScreenCell expectedCell(const Cell& cell, bool utf8) {
   return expected;
 }
 
-std::vector<std::string> differences(const ScreenCells& shown, const ScreenModel& model,
+std::vector<std::string> differences(const ShownCells& shown, const ScreenModel& model,
                                      bool utf8, std::size_t limit) {
   std::vector<std::string> found;
   if (static_cast<int>(shown.size()) != model.height()) {
@@ -44,10 +44,10 @@ std::vector<std::string> differences(const ScreenCells& shown, const ScreenModel
     for (int column = 1; column <= model.width(); ++column) {
       const Cell& cell = model.cell(row, column);
       if (!cell.known) continue;
-      const ScreenCell expected = expectedCell(cell, utf8);
-      const ScreenCell got = static_cast<std::size_t>(column) <= line.size()
+      const ShownCell expected = expectedCell(cell, utf8);
+      const ShownCell got = static_cast<std::size_t>(column) <= line.size()
                                  ? line[static_cast<std::size_t>(column - 1)]
-                                 : ScreenCell{};
+                                 : ShownCell{};
       if (got.text != expected.text || got.foreground != expected.foreground ||
           got.background != expected.background || got.blink != expected.blink ||
           got.bold || got.reverse) {
@@ -60,7 +60,7 @@ std::vector<std::string> differences(const ScreenCells& shown, const ScreenModel
   return found;
 }
 
-std::string rowText(const ScreenCells& cells, int row, int first, int last) {
+std::string rowText(const ShownCells& cells, int row, int first, int last) {
   std::string text;
   if (row < 1 || static_cast<std::size_t>(row) > cells.size()) return text;
   const auto& line = cells[static_cast<std::size_t>(row - 1)];

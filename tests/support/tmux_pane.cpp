@@ -38,7 +38,7 @@ std::string runCommand(const std::string& command, int* status = nullptr) {
   return output;
 }
 
-void applyGraphics(ScreenCell& pen, const std::string& parameters) {
+void applyGraphics(ShownCell& pen, const std::string& parameters) {
   std::vector<int> values;
   std::stringstream in(parameters);
   std::string item;
@@ -46,7 +46,7 @@ void applyGraphics(ScreenCell& pen, const std::string& parameters) {
   if (values.empty()) values.push_back(0);
   for (std::size_t i = 0; i < values.size(); ++i) {
     const int v = values[i];
-    if (v == 0) pen = ScreenCell{};
+    if (v == 0) pen = ShownCell{};
     else if (v == 1) pen.bold = true;
     else if (v == 5) pen.blink = true;
     else if (v == 7) pen.reverse = true;
@@ -74,10 +74,10 @@ void applyGraphics(ScreenCell& pen, const std::string& parameters) {
 
 }  // namespace
 
-ScreenCells parseCapture(std::string_view captured, int columns, int rows) {
-  ScreenCells cells;
-  std::vector<ScreenCell> line;
-  ScreenCell pen;
+ShownCells parseCapture(std::string_view captured, int columns, int rows) {
+  ShownCells cells;
+  std::vector<ShownCell> line;
+  ShownCell pen;
   std::size_t i = 0;
   while (i < captured.size()) {
     const auto byte = static_cast<unsigned char>(captured[i]);
@@ -97,7 +97,7 @@ ScreenCells parseCapture(std::string_view captured, int columns, int rows) {
       ++i;
     } else {
       std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-      ScreenCell cell = pen;
+      ShownCell cell = pen;
       cell.text = std::string(captured.substr(i, length));
       line.push_back(std::move(cell));
       i += length;
@@ -176,7 +176,7 @@ int TmuxPane::exitStatus() const {
 bool TmuxPane::waitForText(std::string_view text, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    const ScreenCells cells = capture();
+    const ShownCells cells = capture();
     for (int row = 1; row <= rows_; ++row)
       if (rowText(cells, row).find(text) != std::string::npos) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -192,7 +192,7 @@ void TmuxPane::pressKey(const std::string& name) {
   tmux(std::string("send-keys -t ") + kSession + " " + shellQuote(name));
 }
 
-ScreenCells TmuxPane::capture() const {
+ShownCells TmuxPane::capture() const {
   return parseCapture(tmux(std::string("capture-pane -p -e -N -t ") + kSession), columns_, rows_);
 }
 
@@ -217,14 +217,14 @@ std::string TmuxPane::sttyBefore() const { return readFile(scratch_ + "/stty.bef
 
 std::string TmuxPane::sttyAfter() const { return readFile(scratch_ + "/stty.after"); }
 
-ScreenCell TmuxPane::probe() {
+ShownCell TmuxPane::probe() {
   const PaneCursor at = cursor();
   tmux("wait-for -S probe");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!std::filesystem::exists(scratch_ + "/probed") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const ScreenCells cells = capture();
-  if (at.row < 1 || at.row > rows_ || at.column < 1 || at.column > columns_) return ScreenCell{};
+  const ShownCells cells = capture();
+  if (at.row < 1 || at.row > rows_ || at.column < 1 || at.column > columns_) return ShownCell{};
   return cells[static_cast<std::size_t>(at.row - 1)][static_cast<std::size_t>(at.column - 1)];
 }
 

@@ -46,7 +46,7 @@ class TmuxPane {
   // Presses one key by its tmux name ("C-c", "Enter", "F1").
   void pressKey(const std::string& name);
 
-  ScreenCells capture() const;
+  ShownCells capture() const;
   PaneCursor cursor() const;
   // A tmux format of the pane, e.g. "#{scroll_region_upper}".
   std::string format(const std::string& format) const;
@@ -54,7 +54,7 @@ class TmuxPane {
   std::string sttyAfter() const;
   // After the command ended: prints "X" at the terminal's cursor and gives that cell, which
   // shows the colours the terminal was left with.
-  ScreenCell probe();
+  ShownCell probe();
 
   // A scratch directory of this pane, removed with it.
   const std::string& scratch() const { return scratch_; }
@@ -70,7 +70,7 @@ class TmuxPane {
 };
 
 // Parses capture-pane -e -p -N output into rows x columns cells.
-ScreenCells parseCapture(std::string_view captured, int columns, int rows);
+ShownCells parseCapture(std::string_view captured, int columns, int rows);
 
 }  // namespace tiksweep::testing
 
