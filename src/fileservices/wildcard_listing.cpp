@@ -4,6 +4,7 @@
 
 #include "fileservices/error_state.h"
 #include "fileservices/name_buffer.h"
+#include "fileservices/name_slot.h"
 #include "fileservices/service_bracket.h"
 
 namespace tiksweep {
@@ -17,12 +18,6 @@ RequestStatus findFirst(FileServiceState& state) {
 
 RequestStatus findNext(FileServiceState& state) {
   return guardedCall(state, [&] { return state.fileSystem.findNext(state.findBuffer); });
-}
-
-void writeSlot(char* slot, std::string_view name) {
-  const std::size_t length = std::min(name.size(), kNameSlotSize);
-  std::copy_n(name.begin(), length, slot);
-  std::fill(slot + length, slot + kNameSlotSize, ' ');
 }
 
 }  // namespace
@@ -80,8 +75,8 @@ bool fileList(FileServiceState& state, std::string_view pattern, char* slots,
     // "At least capacity written" rather than "exactly": a negative capacity must stop at once,
     // not write past the caller's storage.
     for (std::int16_t written = 0; written < capacity; ++written) {
-      writeSlot(slots + static_cast<std::size_t>(written) * kNameSlotSize,
-                state.findBuffer.name());
+      NameSlot::write(slots + static_cast<std::size_t>(written) * NameSlot::kSize,
+                      state.findBuffer.name());
       const RequestStatus next = findNext(state);
       if (next.ok()) {
         // The find after the last slot is made anyway; a match there is one that did not fit.

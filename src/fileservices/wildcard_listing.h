@@ -19,8 +19,6 @@ namespace tiksweep {
 // volume label.
 inline constexpr std::uint8_t findAttributes = 0x27;
 
-inline constexpr std::size_t kNameSlotSize = 12;
-
 // The largest count fileCount gives: more matches than that are counted as this many, never
 // wrapped into a small or negative number.
 inline constexpr std::int16_t kMaxFileCount = 32767;

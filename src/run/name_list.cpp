@@ -21,14 +21,14 @@ void NameList::size(int count, SourceLocation where) {
   if (count < 1) throw RunError(error_number::kSubscriptOutOfRange, where);
   slots_.reset();
   count_ = 0;
-  char* block = new (std::nothrow) char[static_cast<std::size_t>(count) * kSlotSize]();
+  char* block = new (std::nothrow) char[static_cast<std::size_t>(count) * NameSlot::kSize]();
   if (block == nullptr) throw RunError(error_number::kOutOfMemory, where);
   slots_.reset(block);
   count_ = count;
 }
 
 std::string_view NameList::slot(int k) const {
-  return {slots_.get() + static_cast<std::size_t>(k - 1) * kSlotSize, kSlotSize};
+  return {slotData(k), NameSlot::kSize};
 }
 
 }  // namespace tiksweep

@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "console/source_location.h"
+#include "fileservices/name_slot.h"
 
 namespace tiksweep {
 
-inline constexpr std::size_t kSlotSize = 12;
 inline constexpr int kMaxListCount = 5461;
 
 class NameList {
@@ -29,8 +29,11 @@ class NameList {
   int count() const { return count_; }
   char* data() { return slots_.get(); }
   const char* data() const { return slots_.get(); }
-  // Slot k, 1-based.
+  // Slot k, 1-based, and its 12 bytes.
   std::string_view slot(int k) const;
+  const char* slotData(int k) const {
+    return slots_.get() + static_cast<std::size_t>(k - 1) * NameSlot::kSize;
+  }
 
  private:
   std::unique_ptr<char[]> slots_;

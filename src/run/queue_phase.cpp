@@ -1,42 +1,34 @@
 #include "run/queue_phase.h"
 
-#include <algorithm>
 #include <cstdint>
 
-#include "console/console.h"
 #include "console/file_lock.h"
 #include "console/run_error.h"
 #include "console/sequential_files.h"
 #include "fileservices/file_services.h"
 #include "run/counter.h"
 #include "run/file_service_errors.h"
+#include "run/screen_report.h"
 
 namespace tiksweep {
 
-bool keptNameOf(std::string_view line, std::string& keptName) {
-  if (textFind(line, ".TIC", 1) == 0) return false;
+std::optional<std::string> keptNameOf(std::string_view line) {
+  if (textFind(line, ".TIC", 1) == 0) return std::nullopt;
   // Positions 1 to 4 are never searched: a space there is part of the leading field.
   const std::int16_t spacePosition = textFind(line, " ", 5);
-  keptName = textFrom(line, spacePosition + 1);
-  return true;
+  return textFrom(line, spacePosition + 1);
 }
 
-std::string keepListSlot(std::string_view keptName) {
-  std::string slot(kSlotSize, ' ');
-  std::copy_n(keptName.begin(), std::min(keptName.size(), kSlotSize), slot.begin());
-  return slot;
-}
+NameSlot keepListSlot(std::string_view keptName) { return NameSlot::of(keptName); }
 
 void scanQueueFile(RunContext& run, std::string_view slot) {
   sequentialOpen(run.files, slot, kQueueFile, FileMode::input);
-  std::string keptName;
   while (!sequentialAtEnd(run.files, kQueueFile)) {
     const std::string currentLine = sequentialReadLine(run.files, kQueueFile);
-    if (!keptNameOf(currentLine, keptName)) continue;
-    consoleMoveTo(run.console, 12, 21);
-    consoleWrite(run.console, "Keeping TIC File ", false);
-    consoleWrite(run.console, keptName, true);
-    sequentialWrite(run.files, kKeepListFile, keepListSlot(keptName));
+    const std::optional<std::string> keptName = keptNameOf(currentLine);
+    if (!keptName) continue;
+    showKeptName(run.console, *keptName);
+    sequentialWrite(run.files, kKeepListFile, keepListSlot(*keptName).text());
     countOne(run.state.keptCount);
   }
   sequentialClose(run.files, kQueueFile);
@@ -59,9 +51,7 @@ QueueOutcome queuePhase(RunContext& run) {
     throw RunError(error_number::kBadFileName, SourceLocation::current());
   if (state.queueCount == 0) return QueueOutcome::emptyQueue;
 
-  consoleMoveTo(run.console, 8, 21);
-  consoleWrite(run.console, "Number of Queue Records = ", false);
-  consoleWriteInteger(run.console, state.queueCount, true);
+  showQueueCount(run.console, state.queueCount);
 
   state.directoryListing.size(state.queueCount);
   const bool moreThanCounted =
@@ -74,9 +64,7 @@ QueueOutcome queuePhase(RunContext& run) {
   // holds zero bytes, which no file name can, so its opening stops the run.
   for (std::int16_t i = 1; i <= state.queueCount; ++i) {
     const std::string_view slot = state.directoryListing.slot(i);
-    consoleMoveTo(run.console, 10, 21);
-    consoleWrite(run.console, "Processing Queue Record ", false);
-    consoleWrite(run.console, slot, true);
+    showQueueFile(run.console, slot);
     scanQueueFile(run, slot);
   }
   sequentialClose(run.files, kKeepListFile);

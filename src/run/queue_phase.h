@@ -5,9 +5,11 @@
 // scans every listed queue file completely or stops the run (RunError) before the sweep begins.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "fileservices/name_slot.h"
 #include "run/run_state.h"
 
 namespace tiksweep {
@@ -21,10 +23,10 @@ inline constexpr int kKeepListFile = 2;
 // the kept name, appends its slot to the keep-list file and counts it.
 void scanQueueFile(RunContext& run, std::string_view slot);
 
-// The line rule: the kept name of a line, or false when the line names no TIC file.
-bool keptNameOf(std::string_view line, std::string& keptName);
+// The line rule: the kept name of a line, or nothing when the line names no TIC file.
+std::optional<std::string> keptNameOf(std::string_view line);
 
 // The keep-list slot of a kept name: its first 12 bytes, space-padded to 12.
-std::string keepListSlot(std::string_view keptName);
+NameSlot keepListSlot(std::string_view keptName);
 
 }  // namespace tiksweep

@@ -13,39 +13,18 @@ namespace tiksweep {
 
 namespace {
 
-constexpr std::int16_t kReportForeground = 15;
-constexpr std::int16_t kReportBackground = 1;
-constexpr std::int16_t kTotalsColumn = 21;
-
 int cleaningRun(RunContext& run) {
   Console& console = run.console;
-  consoleSetColors(console, kReportForeground, kReportBackground);
-  consoleClear(console);
-  consoleWrite(console, kBannerTitle, true);
-  consoleWrite(console, kBannerCopyright, true);
-  consoleWrite(console, "", true);
-
+  showBanner(console);
   if (queuePhase(run) == QueueOutcome::emptyQueue) {
-    consoleWrite(console, "The Queue is Empty", true);
+    showQueueEmpty(console);
     return endProgram(console, run.files);
   }
   if (ticSweep(run) == SweepOutcome::noTicFiles) {
-    consoleWrite(console, "There are no TIC files to process.", true);
+    showNoTicFiles(console);
     return endProgram(console, run.files);
   }
-
-  // The sweep may have left the colours of its last "DELETING".
-  consoleSetColors(console, kReportForeground, kReportBackground);
-  consoleMoveTo(console, 12, kTotalsColumn);
-  consoleWrite(console, "  Total Tics          = ", false);
-  consoleWriteInteger(console, run.state.ticCount, false);
-  consoleWrite(console, "          ", true);
-  consoleMoveTo(console, 13, kTotalsColumn);
-  consoleWrite(console, "  Number Deleted      = ", false);
-  consoleWriteInteger(console, run.state.deletedCount, true);
-  consoleMoveTo(console, 14, kTotalsColumn);
-  consoleWrite(console, "  Number of Tics Kept = ", false);
-  consoleWriteInteger(console, run.state.keptCount, true);
+  showTotals(console, run.state.ticCount, run.state.deletedCount, run.state.keptCount);
   return endProgram(console, run.files);
 }
 

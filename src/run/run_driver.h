@@ -6,18 +6,12 @@
 #include <string_view>
 
 #include "run/run_state.h"
+#include "run/screen_report.h"
 
 namespace tiksweep {
 
 class FileSystem;
 class Terminal;
-
-inline constexpr std::string_view kBannerTitle =
-    "                  Tiksweep - A DBridge Queue Tic File Cleaner";
-inline constexpr std::string_view kBannerCopyright =
-    "                 Copyright (c) 2026 by the Tiksweep Developers.";
-static_assert(kBannerTitle.size() == 61);
-static_assert(kBannerCopyright.size() == 63);
 
 // Runs the cleaning run in the current directory of fileSystem, showing its report on
 // terminal. Gives the exit status: 0 after a normal end, 1 after an error stop.

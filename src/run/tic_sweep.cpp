@@ -11,6 +11,7 @@
 #include "run/file_service_errors.h"
 #include "run/name_list.h"
 #include "run/queue_phase.h"
+#include "run/screen_report.h"
 
 namespace tiksweep {
 namespace {
@@ -21,7 +22,7 @@ void loadKeepList(RunContext& run) {
   std::int16_t handle = -1;
   fileOpen(run.services, kKeepListFileName, handle);
   stopOnFileError(run.services);
-  const std::int32_t count = static_cast<std::int32_t>(state.keptCount) * kSlotSize;
+  const std::int32_t count = static_cast<std::int32_t>(state.keptCount) * NameSlot::kSize;
   fileRead(run.services, handle, state.keepList.data(), count);
   const std::int16_t readCode = getFileError(run.services);
   fileClose(run.services, handle);
@@ -31,9 +32,9 @@ void loadKeepList(RunContext& run) {
 // Keep-list slots 1, 2, ... in order, stopping at the first equal one.
 bool isKept(const RunState& state, const char* slot) {
   const char* kept = state.keepList.data();
-  const char* const end = kept + static_cast<std::size_t>(state.keepList.count()) * kSlotSize;
-  for (; kept != end; kept += kSlotSize)
-    if (slotsEqual(slot, kept)) return true;
+  const char* const end = kept + static_cast<std::size_t>(state.keepList.count()) * NameSlot::kSize;
+  for (; kept != end; kept += NameSlot::kSize)
+    if (NameSlot::equal(slot, kept)) return true;
   return false;
 }
 
@@ -69,7 +70,7 @@ int positionIn(const NameList& list, std::string_view slot, int hint) {
     const int first = pass == 0 ? hint : 1;
     const int last = pass == 0 ? list.count() : hint - 1;
     for (int k = first; k <= last; ++k)
-      if (slotsEqual(list.slot(k).data(), slot.data())) return k;
+      if (NameSlot::equal(list.slotData(k), slot.data())) return k;
   }
   return 0;
 }
@@ -104,18 +105,6 @@ void recheckQueue(RunContext& run) {
 
 }  // namespace
 
-bool slotsEqual(const char* left, const char* right) {
-  static_assert(kSlotSize == 12);
-  // Two loads a side instead of a byte loop: the sweep makes up to 5,461 x 5,461 of these.
-  std::uint64_t leftHead = 0, rightHead = 0;
-  std::uint32_t leftTail = 0, rightTail = 0;
-  std::memcpy(&leftHead, left, 8);
-  std::memcpy(&rightHead, right, 8);
-  std::memcpy(&leftTail, left + 8, 4);
-  std::memcpy(&rightTail, right + 8, 4);
-  return leftHead == rightHead && leftTail == rightTail;
-}
-
 SweepOutcome ticSweep(RunContext& run) {
   RunState& state = run.state;
   if (state.keptCount > 0) loadKeepList(run);
@@ -138,12 +127,7 @@ SweepOutcome ticSweep(RunContext& run) {
       recheckQueue(run);
       queueRechecked = true;
     }
-    consoleMoveTo(run.console, 12, 21);
-    consoleSetColors(run.console, 1, 15);
-    consoleWrite(run.console, "DELETING", false);
-    consoleSetColors(run.console, 15, 1);
-    consoleWrite(run.console, " TIC File ", false);
-    consoleWrite(run.console, slot, true);
+    showDeletion(run.console, slot);
     // The deletion line stands before the request; only a deletion that happened is counted.
     fileDelete(run.services, std::string(slot));
     if (getFileError(run.services) == 0) countOne(state.deletedCount);

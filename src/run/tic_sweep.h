@@ -14,7 +14,5 @@ namespace tiksweep {
 
 inline constexpr std::string_view kTicPattern = "*.TIC";
 
-// Slot equality: the 12 bytes, position by position, nothing folded or trimmed.
-bool slotsEqual(const char* left, const char* right);
 
 }  // namespace tiksweep

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fileservices/error_state.h"
+#include "fileservices/name_slot.h"
 #include "platform/posix_file_system.h"
 #include "support/fake_file_system.h"
 #include "support/name_slots.h"
@@ -28,9 +29,9 @@ constexpr char kUntouched = '#';
 
 // Caller storage for a listing: capacity slots and a guard slot behind them, all marked.
 struct Slots {
-  explicit Slots(int count) : bytes((count + 1) * kNameSlotSize, kUntouched) {}
+  explicit Slots(int count) : bytes((count + 1) * NameSlot::kSize, kUntouched) {}
   char* data() { return bytes.data(); }
-  std::string slot(int k) const { return bytes.substr((k - 1) * kNameSlotSize, kNameSlotSize); }
+  std::string slot(int k) const { return bytes.substr((k - 1) * NameSlot::kSize, NameSlot::kSize); }
   // The names in slots 1..count with their filling spaces removed.
   std::vector<std::string> names(int count) const {
     std::vector<std::string> out;
@@ -42,7 +43,7 @@ struct Slots {
     return out;
   }
   bool untouchedFrom(int k) const {
-    return std::all_of(bytes.begin() + (k - 1) * kNameSlotSize, bytes.end(),
+    return std::all_of(bytes.begin() + (k - 1) * NameSlot::kSize, bytes.end(),
                        [](char c) { return c == kUntouched; });
   }
   std::string bytes;

@@ -69,7 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::vector<std::string> expected = modelLines(data);
   std::size_t index = 0;
   std::string line;
-  std::string keptName;
   for (;;) {
     const auto atEnd = reader.atEnd();
     require(atEnd.has_value());
@@ -77,11 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     require(reader.readLine(line) == LineStatus::line);
     require(index < expected.size() && line == expected[index]);
     ++index;
-    if (tiksweep::keptNameOf(line, keptName)) {
+    if (const auto found = tiksweep::keptNameOf(line)) {
+      const std::string& keptName = *found;
       require(line.find(".TIC") != std::string::npos);
       require(keptName.size() <= line.size());
       require(line.compare(line.size() - keptName.size(), keptName.size(), keptName) == 0);
-      const std::string slot = tiksweep::keepListSlot(keptName);
+      const std::string slot(tiksweep::keepListSlot(keptName).text());
       require(slot.size() == 12);
       const std::size_t kept = std::min<std::size_t>(keptName.size(), 12);
       require(slot.compare(0, kept, keptName, 0, kept) == 0);

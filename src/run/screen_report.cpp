@@ -1,0 +1,73 @@
+#include "run/screen_report.h"
+
+#include "console/console.h"
+
+namespace tiksweep {
+
+using namespace report;
+
+namespace {
+
+void setColors(Console& console, Colors colors) {
+  consoleSetColors(console, colors.foreground, colors.background);
+}
+
+}  // namespace
+
+void showBanner(Console& console) {
+  setColors(console, kTextColors);
+  consoleClear(console);
+  consoleWrite(console, kBannerTitle, true);
+  consoleWrite(console, kBannerCopyright, true);
+  consoleWrite(console, "", true);
+}
+
+void showQueueEmpty(Console& console) { consoleWrite(console, kQueueEmpty, true); }
+
+void showQueueCount(Console& console, std::int16_t queueCount) {
+  consoleMoveTo(console, kQueueCountRow, kColumn);
+  consoleWrite(console, kQueueCount, false);
+  consoleWriteInteger(console, queueCount, true);
+}
+
+void showQueueFile(Console& console, std::string_view slot) {
+  consoleMoveTo(console, kQueueFileRow, kColumn);
+  consoleWrite(console, kQueueFile, false);
+  consoleWrite(console, slot, true);
+}
+
+void showKeptName(Console& console, std::string_view keptName) {
+  consoleMoveTo(console, kNameRow, kColumn);
+  consoleWrite(console, kKeptName, false);
+  consoleWrite(console, keptName, true);
+}
+
+void showNoTicFiles(Console& console) { consoleWrite(console, kNoTicFiles, true); }
+
+void showDeletion(Console& console, std::string_view slot) {
+  consoleMoveTo(console, kNameRow, kColumn);
+  // Only the eight cells of the word differ in colour.
+  setColors(console, kDeletingColors);
+  consoleWrite(console, kDeleting, false);
+  setColors(console, kTextColors);
+  consoleWrite(console, kTicFile, false);
+  consoleWrite(console, slot, true);
+}
+
+void showTotals(Console& console, std::int16_t ticCount, std::int16_t deletedCount,
+                std::int16_t keptCount) {
+  setColors(console, kTextColors);
+  consoleMoveTo(console, kNameRow, kColumn);
+  consoleWrite(console, kTotalTics, false);
+  consoleWriteInteger(console, ticCount, false);
+  // Enough to cover a deletion line whatever the count's width.
+  consoleWrite(console, kTotalTicsTail, true);
+  consoleMoveTo(console, kDeletedRow, kColumn);
+  consoleWrite(console, kNumberDeleted, false);
+  consoleWriteInteger(console, deletedCount, true);
+  consoleMoveTo(console, kKeptRow, kColumn);
+  consoleWrite(console, kTicsKept, false);
+  consoleWriteInteger(console, keptCount, true);
+}
+
+}  // namespace tiksweep

@@ -1,0 +1,72 @@
+// The screen report: every line the run shows, at its row and column, in its colours, with its
+// exact text. The phases call these to show their progress; nothing else in the run knows the
+// layout.
+//
+// The layout is made for 80 columns by 25 rows: the banner on rows 1 to 3; the number of queue
+// files on row 8, the queue file being read on row 10, kept names, deletions and the first total
+// on row 12, the other totals on rows 13 and 14, all from column 21, in bright white on blue
+// but for the word DELETING, blue on light grey. Lines are never cleared: each one overwrites
+// the cells it covers, and what an earlier, longer line left beyond it stays.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tiksweep {
+
+class Console;
+
+inline constexpr std::string_view kBannerTitle =
+    "                  Tiksweep - A DBridge Queue Tic File Cleaner";
+inline constexpr std::string_view kBannerCopyright =
+    "                 Copyright (c) 2026 by the Tiksweep Developers.";
+static_assert(kBannerTitle.size() == 61);
+static_assert(kBannerCopyright.size() == 63);
+
+namespace report {
+
+inline constexpr std::int16_t kColumn = 21;
+inline constexpr std::int16_t kQueueCountRow = 8;
+inline constexpr std::int16_t kQueueFileRow = 10;
+inline constexpr std::int16_t kNameRow = 12;  // kept names, deletions, the first total
+inline constexpr std::int16_t kDeletedRow = 13;
+inline constexpr std::int16_t kKeptRow = 14;
+
+struct Colors {
+  std::int16_t foreground;
+  std::int16_t background;
+};
+inline constexpr Colors kTextColors = {15, 1};      // bright white on blue
+inline constexpr Colors kDeletingColors = {1, 15};  // blue on light grey (background 15 shows 7)
+
+inline constexpr std::string_view kQueueEmpty = "The Queue is Empty";
+inline constexpr std::string_view kQueueCount = "Number of Queue Records = ";
+inline constexpr std::string_view kQueueFile = "Processing Queue Record ";
+inline constexpr std::string_view kKeptName = "Keeping TIC File ";
+inline constexpr std::string_view kNoTicFiles = "There are no TIC files to process.";
+inline constexpr std::string_view kDeleting = "DELETING";
+inline constexpr std::string_view kTicFile = " TIC File ";
+inline constexpr std::string_view kTotalTics = "  Total Tics          = ";
+inline constexpr std::string_view kTotalTicsTail = "          ";
+inline constexpr std::string_view kNumberDeleted = "  Number Deleted      = ";
+inline constexpr std::string_view kTicsKept = "  Number of Tics Kept = ";
+
+}  // namespace report
+
+// The colours set and the screen cleared, then the three banner lines.
+void showBanner(Console& console);
+// At the cursor, after the banner.
+void showQueueEmpty(Console& console);
+void showQueueCount(Console& console, std::int16_t queueCount);
+// The 12 characters of the queue file's slot, as stored.
+void showQueueFile(Console& console, std::string_view slot);
+// The kept name whole, however long.
+void showKeptName(Console& console, std::string_view keptName);
+// At the cursor, after the queue report.
+void showNoTicFiles(Console& console);
+// The 12 characters of the TIC file's slot, as stored; the colours are back to the text's after.
+void showDeletion(Console& console, std::string_view slot);
+void showTotals(Console& console, std::int16_t ticCount, std::int16_t deletedCount,
+                std::int16_t keptCount);
+
+}  // namespace tiksweep
