@@ -1,8 +1,7 @@
 // Whole runs of the built program on real directories, standard output redirected: the stream
-// report byte for byte, the exit status, the keep-list bytes and which files remain.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// report byte for byte, the exit status, the keep-list bytes and which files remain. The
+// fixtures hold names that every platform takes and lists alike; what needs POSIX (links, runs
+// as another user) is in cleaning_run_posix_test.cpp.
 #include <algorithm>
 #include <set>
 #include <string>
@@ -13,20 +12,13 @@
 #include "support/expected_report.h"
 #include "support/name_slots.h"
 #include "support/program_run.h"
+#include "support/run_outcome.h"
 
 namespace tiksweep::testing {
 namespace {
 
 const std::string kCrLf = "\r\n";
 const std::string kBannerLine1 = "                  Tiksweep - A DBridge Queue Tic File Cleaner";
-
-// The names in the directory that match a suffix, in the directory's own order.
-std::vector<std::string> inDirectoryOrder(const ScratchDir& dir, const std::set<std::string>& names) {
-  std::vector<std::string> ordered;
-  for (const auto& entry : dir.entries())
-    if (names.count(entry)) ordered.push_back(entry);
-  return ordered;
-}
 
 std::set<std::string> ticFilesLeft(const ScratchDir& dir) {
   std::set<std::string> left;
@@ -151,18 +143,6 @@ TEST(CleaningRun, LongKeptNameIsShownWhole) {
 }
 
 // Error stops: exit status 1, the report, and nothing deleted.
-std::string reportOf(const ProgramResult& result) {
-  const auto at = result.output.rfind("\r\n", result.output.size() - 3);
-  return at == std::string::npos ? result.output : result.output.substr(at + 2);
-}
-
-void expectErrorStop(const ProgramResult& result, const std::string& message) {
-  EXPECT_EQ(result.exitStatus, 1) << result.output;
-  const std::string report = reportOf(result);
-  EXPECT_EQ(report.rfind(message + " in module TIKSWEEP at address ", 0), 0u) << report;
-  EXPECT_EQ(report.size(), message.size() + 31 + 9 + 2) << report;
-}
-
 TEST(CleaningRunErrors, MoreThanTheLimitStopsBeforeAnyDeletion) {
   struct Limit {
     const char* title;
@@ -184,57 +164,6 @@ TEST(CleaningRunErrors, MoreThanTheLimitStopsBeforeAnyDeletion) {
     EXPECT_EQ(ticFilesLeft(dir).size(), static_cast<std::size_t>(limit.ticFiles));
     EXPECT_EQ(result.output.find("DELETING"), std::string::npos);
   }
-}
-
-TEST(CleaningRunErrors, SymlinkAsKeepListIsRefusedAndItsTargetUntouched) {
-  ScratchDir dir;
-  dir.write("precious", "keep me");
-  ASSERT_EQ(symlink("precious", dir.file("Tiksweep.$$$").c_str()), 0);
-  dir.write("Q-1", "FILE A.TIC\r\n");
-  dir.write("B.TIC", "");
-  const ProgramResult result = runBinary(dir.path());
-  expectErrorStop(result, "Path/File access error");
-  EXPECT_EQ(dir.read("precious"), "keep me");
-  EXPECT_TRUE(dir.exists("B.TIC"));
-}
-
-class CleaningRunAsUser : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string reason;
-    if (!unprivilegedUserCanRunProgram(&reason)) GTEST_SKIP() << reason;
-  }
-  RunOptions asUser() const {
-    RunOptions options;
-    options.asUnprivilegedUser = true;
-    return options;
-  }
-};
-
-TEST_F(CleaningRunAsUser, UnreadableQueueFileStopsTheRunAndKeepsWhatWasWritten) {
-  ScratchDir dir;
-  chmod(dir.path().c_str(), 0777);
-  dir.write("Q-A", "FILE A.TIC\r\n");
-  dir.write("Q-B", "FILE B.TIC\r\n");
-  dir.write("ORPHAN.TIC", "");
-  // Whichever comes first in the directory's order is readable; the second is not.
-  const auto order = inDirectoryOrder(dir, {"Q-A", "Q-B"});
-  chmod(dir.file(order[1]).c_str(), 0);
-  const ProgramResult result = runBinary(dir.path(), asUser());
-  expectErrorStop(result, "Path/File access error");
-  EXPECT_EQ(dir.read("Tiksweep.$$$"), padded(order[0] == "Q-A" ? "A.TIC" : "B.TIC"));
-  EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
-}
-
-TEST_F(CleaningRunAsUser, ReadOnlyDirectoryStopsAtTheKeepList) {
-  ScratchDir dir;
-  dir.write("Q-1", "FILE A.TIC\r\n");
-  dir.write("ORPHAN.TIC", "");
-  chmod(dir.path().c_str(), 0755);
-  const ProgramResult result = runBinary(dir.path(), asUser());
-  expectErrorStop(result, "Path/File access error");
-  EXPECT_FALSE(dir.exists("Tiksweep.$$$"));
-  EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
 }
 
 }  // namespace
