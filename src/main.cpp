@@ -2,8 +2,7 @@
 #include <cstdio>
 
 #include "platform/command_line.h"
-#include "platform/posix_file_system.h"
-#include "platform/posix_terminal.h"
+#include "platform/native_platform.h"
 #include "run/run_driver.h"
 
 int main(int argc, char* argv[]) {
@@ -19,7 +18,7 @@ int main(int argc, char* argv[]) {
     case tiksweep::CommandLine::Action::run:
       break;
   }
-  tiksweep::PosixFileSystem fileSystem;
-  tiksweep::PosixTerminal terminal;
-  return tiksweep::runProgram(fileSystem, terminal);
+  const auto fileSystem = tiksweep::makeNativeFileSystem();
+  const auto terminal = tiksweep::makeNativeTerminal();
+  return tiksweep::runProgram(*fileSystem, *terminal);
 }
