@@ -20,6 +20,9 @@ set(tiksweep_shipped_configs "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
 check_cxx_compiler_flag(-fstack-protector-strong TIKSWEEP_HAS_STACK_PROTECTOR_STRONG)
 if(TIKSWEEP_HAS_STACK_PROTECTOR_STRONG)
   add_compile_options("$<${tiksweep_shipped_configs}:-fstack-protector-strong>")
+  # At the link too: where the C library lacks the guard's functions (MinGW), the compiler
+  # driver then brings the library that has them (libssp).
+  add_link_options("$<${tiksweep_shipped_configs}:-fstack-protector-strong>")
 endif()
 
 # Fortification is a C library feature, not a compiler flag: the probe has to link a fortified

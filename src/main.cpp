@@ -2,8 +2,7 @@
 #include <cstdio>
 
 #include "platform/command_line.h"
-#include "platform/posix_file_system.h"
-#include "platform/posix_terminal.h"
+#include "platform/native_platform.h"
 #include "run/run_driver.h"
 
 int main(int argc, char* argv[]) {
@@ -19,9 +18,9 @@ int main(int argc, char* argv[]) {
     case tiksweep::CommandLine::Action::run:
       break;
   }
-  tiksweep::PosixFileSystem fileSystem;
-  tiksweep::PosixTerminal terminal;
+  const auto fileSystem = tiksweep::makeNativeFileSystem();
+  const auto terminal = tiksweep::makeNativeTerminal();
   tiksweep::RunOptions options;
   options.minimumAgeSeconds = command.minimumAgeSeconds;
-  return tiksweep::runProgram(fileSystem, terminal, options);
+  return tiksweep::runProgram(*fileSystem, *terminal, options);
 }

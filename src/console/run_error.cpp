@@ -3,8 +3,9 @@
 namespace tiksweep {
 
 std::uint16_t sourceFileNumber(std::string_view path) {
-  const auto slash = path.find_last_of('/');
-  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  // A Windows build names its sources with backslashes; the number must not depend on that.
+  const auto separator = path.find_last_of("/\\");
+  if (separator != std::string_view::npos) path.remove_prefix(separator + 1);
   std::uint32_t hash = 2166136261u;
   for (const char c : path) {
     hash ^= static_cast<unsigned char>(c);

@@ -18,26 +18,10 @@
 
 #include <cstdint>
 
+#include "platform/failed_request.h"
 #include "platform/file_system.h"
 
 namespace tiksweep {
-
-// The request whose system call failed.
-enum class FailedRequest {
-  search,  // opening or reading a directory, or looking up the directory part of a name
-  open,
-  create,
-  read,
-  write,
-  truncate,
-  seek,
-  close,
-  identity,
-  lock,
-  times,  // reading or setting a file's times
-  remove,
-  attributes,
-};
 
 struct MappedFailure {
   RequestStatus status;

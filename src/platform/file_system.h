@@ -122,6 +122,9 @@ class FileSystem {
   // kCannotMakeEntry, or else the DOS error code of that failure.
   virtual std::uint16_t extendedError() = 0;
 
+  // Whether names that differ only in the case of ASCII letters name the same file.
+  virtual bool ignoresLetterCase() const = 0;
+
   // Directory search. findFirst starts a new search (abandoning any earlier one) for the entries
   // that match the pattern by the 8.3 rule, ASCII letters case-insensitive; the pattern may lead
   // with a directory path. Only regular files (after following a symbolic link) whose names are

@@ -30,6 +30,7 @@ class PosixFileSystem final : public FileSystem {
 
   std::uint8_t dosMajor() override;
   std::uint16_t extendedError() override;
+  bool ignoresLetterCase() const override { return false; }
   // The search attribute widens nothing: only regular files are ever found.
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
                           FindBuffer& found) override;

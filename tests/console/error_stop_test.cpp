@@ -47,6 +47,16 @@ TEST(ErrorReport, TheLocationIsTheCallersFileAndLine) {
       << "the segment depends on the file's name alone, not on where it was built";
 }
 
+TEST(ErrorReport, TheFileNumberIsTheSameWhateverPathAndSeparatorNameTheFile) {
+  // FNV-1a of "queue_phase.cpp", folded to 16 bits, worked out apart from the program.
+  constexpr std::uint16_t kQueuePhase = 0x6914;
+  for (const char* path : {"queue_phase.cpp", "/work/src/run/queue_phase.cpp",
+                           "C:\\build\\src\\run\\queue_phase.cpp", "D:/src\\run/queue_phase.cpp",
+                           "src\\run\\queue_phase.cpp"})
+    EXPECT_EQ(sourceFileNumber(path), kQueuePhase) << path;
+  EXPECT_NE(sourceFileNumber("C:\\src\\run\\tic_sweep.cpp"), kQueuePhase);
+}
+
 class ErrorStop : public ::testing::Test {
  protected:
   testing::FakeFileSystem fileSystem;

@@ -1,11 +1,10 @@
 // Whole runs of the built program on real directories, standard output redirected: the stream
-// report byte for byte, the exit status, the keep-list bytes and which files remain.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
+// report byte for byte, the exit status, the keep-list bytes and which files remain. The
+// fixtures hold names that every platform takes and lists alike; what needs POSIX (links, runs
+// as another user) is in cleaning_run_posix_test.cpp.
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,20 +14,13 @@
 #include "support/expected_report.h"
 #include "support/name_slots.h"
 #include "support/program_run.h"
+#include "support/run_outcome.h"
 
 namespace tiksweep::testing {
 namespace {
 
 const std::string kCrLf = "\r\n";
 const std::string kBannerLine1 = "                  Tiksweep - A DBridge Queue Tic File Cleaner";
-
-// The names in the directory that match a suffix, in the directory's own order.
-std::vector<std::string> inDirectoryOrder(const ScratchDir& dir, const std::set<std::string>& names) {
-  std::vector<std::string> ordered;
-  for (const auto& entry : dir.entries())
-    if (names.count(entry)) ordered.push_back(entry);
-  return ordered;
-}
 
 std::set<std::string> ticFilesLeft(const ScratchDir& dir) {
   std::set<std::string> left;
@@ -153,18 +145,6 @@ TEST(CleaningRun, LongKeptNameIsShownWhole) {
 }
 
 // Error stops: exit status 1, the report, and nothing deleted.
-std::string reportOf(const ProgramResult& result) {
-  const auto at = result.output.rfind("\r\n", result.output.size() - 3);
-  return at == std::string::npos ? result.output : result.output.substr(at + 2);
-}
-
-void expectErrorStop(const ProgramResult& result, const std::string& message) {
-  EXPECT_EQ(result.exitStatus, 1) << result.output;
-  const std::string report = reportOf(result);
-  EXPECT_EQ(report.rfind(message + " in module TIKSWEEP at address ", 0), 0u) << report;
-  EXPECT_EQ(report.size(), message.size() + 31 + 9 + 2) << report;
-}
-
 TEST(CleaningRunErrors, MoreThanTheLimitStopsBeforeAnyDeletion) {
   struct Limit {
     const char* title;
@@ -188,30 +168,6 @@ TEST(CleaningRunErrors, MoreThanTheLimitStopsBeforeAnyDeletion) {
   }
 }
 
-TEST(CleaningRunErrors, SymlinkAsKeepListIsRefusedAndItsTargetUntouched) {
-  ScratchDir dir;
-  dir.write("precious", "keep me");
-  ASSERT_EQ(symlink("precious", dir.file("Tiksweep.$$$").c_str()), 0);
-  dir.write("Q-1", "FILE A.TIC\r\n");
-  dir.write("B.TIC", "");
-  const ProgramResult result = runBinary(dir.path());
-  expectErrorStop(result, "Path/File access error");
-  EXPECT_EQ(dir.read("precious"), "keep me");
-  EXPECT_TRUE(dir.exists("B.TIC"));
-}
-
-TEST(CleaningRunErrors, AKeepListWithASecondNameIsRefusedAndTheOtherNameKeepsItsContent) {
-  ScratchDir dir;
-  dir.write("precious", "keep me");
-  ASSERT_EQ(link(dir.file("precious").c_str(), dir.file("Tiksweep.$$$").c_str()), 0);
-  dir.write("Q-1", "FILE A.TIC\r\n");
-  dir.write("B.TIC", "");
-  const ProgramResult result = runBinary(dir.path());
-  expectErrorStop(result, "Path/File access error");
-  EXPECT_EQ(dir.read("precious"), "keep me");
-  EXPECT_TRUE(dir.exists("B.TIC"));
-}
-
 TEST(CleaningRunErrors, AQueueFileWhoseNameCannotBeKeptStopsTheRunAfterTheCount) {
   ScratchDir dir;
   dir.write("Q-1", "FILE A.TIC\r\n");
@@ -224,8 +180,8 @@ TEST(CleaningRunErrors, AQueueFileWhoseNameCannotBeKeptStopsTheRunAfterTheCount)
   EXPECT_TRUE(dir.exists("B.TIC"));
 }
 
-// File times cannot be set back for a status change, so the real file system shows only that
-// new files are spared; the fake platform shows old ones going when a minimum age is asked.
+// A status change cannot be dated back, so the real file system shows only that new files are
+// spared; the fake platform shows old ones going when a minimum age is asked for.
 TEST(CleaningRun, TicFilesWrittenSinceTheStartAreSpared) {
   ScratchDir dir;
   dir.write("Q-1", "FILE A.TIC\r\n");
@@ -233,8 +189,9 @@ TEST(CleaningRun, TicFilesWrittenSinceTheStartAreSpared) {
   dir.write("OLD.TIC", "");
   dir.write("FUTURE.TIC", "");
   // As a file the mailer writes while the run is under way.
-  const timespec inAnHour[2] = {{time(nullptr) + 3600, 0}, {time(nullptr) + 3600, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, dir.file("FUTURE.TIC").c_str(), inAnHour, 0), 0);
+  const std::filesystem::path future = dir.file("FUTURE.TIC");
+  std::filesystem::last_write_time(
+      future, std::filesystem::last_write_time(future) + std::chrono::hours(1));
   ProgramResult result = runBinary(dir.path());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_NE(result.output.find("DELETING TIC File " + padded("OLD.TIC")), std::string::npos);
@@ -250,45 +207,6 @@ TEST(CleaningRun, TicFilesWrittenSinceTheStartAreSpared) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output.find("DELETING"), std::string::npos) << result.output;
   EXPECT_TRUE(dir.exists("JUSTNOW.TIC"));
-}
-
-class CleaningRunAsUser : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string reason;
-    if (!unprivilegedUserCanRunProgram(&reason)) GTEST_SKIP() << reason;
-  }
-  RunOptions asUser() const {
-    RunOptions options;
-    options.asUnprivilegedUser = true;
-    return options;
-  }
-};
-
-TEST_F(CleaningRunAsUser, UnreadableQueueFileStopsTheRunAndKeepsWhatWasWritten) {
-  ScratchDir dir;
-  chmod(dir.path().c_str(), 0777);
-  dir.write("Q-A", "FILE A.TIC\r\n");
-  dir.write("Q-B", "FILE B.TIC\r\n");
-  dir.write("ORPHAN.TIC", "");
-  // Whichever comes first in the directory's order is readable; the second is not.
-  const auto order = inDirectoryOrder(dir, {"Q-A", "Q-B"});
-  chmod(dir.file(order[1]).c_str(), 0);
-  const ProgramResult result = runBinary(dir.path(), asUser());
-  expectErrorStop(result, "Path/File access error");
-  EXPECT_EQ(dir.read("Tiksweep.$$$"), padded(order[0] == "Q-A" ? "A.TIC" : "B.TIC"));
-  EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
-}
-
-TEST_F(CleaningRunAsUser, ReadOnlyDirectoryStopsAtTheKeepList) {
-  ScratchDir dir;
-  dir.write("Q-1", "FILE A.TIC\r\n");
-  dir.write("ORPHAN.TIC", "");
-  chmod(dir.path().c_str(), 0755);
-  const ProgramResult result = runBinary(dir.path(), asUser());
-  expectErrorStop(result, "Path/File access error");
-  EXPECT_FALSE(dir.exists("Tiksweep.$$$"));
-  EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
 }
 
 }  // namespace

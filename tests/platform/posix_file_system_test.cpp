@@ -273,6 +273,15 @@ TEST_F(PosixFileSystemTest, SearchEndsWithNoMoreFilesAndFollowsLinksToRegularFil
   EXPECT_EQ(fs.findNext(found), RequestStatus::failure(dos::kNoMoreFiles));
 }
 
+TEST_F(PosixFileSystemTest, SaysLetterCaseMattersAndTheDirectoryAgrees) {
+  EXPECT_FALSE(fs.ignoresLetterCase());
+  dir.write("abc.tic", "lower");
+  dir.write("ABC.TIC", "upper");
+  EXPECT_EQ(dir.read("abc.tic"), "lower");
+  std::uint8_t attributes = 0;
+  EXPECT_EQ(fs.attributes(dir.file("Abc.Tic"), attributes), RequestStatus::failure(dos::kFileNotFound));
+}
+
 // Root may open any file for writing, so the refusal is checked as user 65534, running this
 // test binary again under setpriv with only the child test selected.
 std::string thisBinary() { return std::filesystem::read_symlink("/proc/self/exe").string(); }

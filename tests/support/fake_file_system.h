@@ -99,12 +99,15 @@ class FakeFileSystem : public FileSystem {
   void setDosMajor(std::uint8_t major) { dosMajor_ = major; }
   // What extendedError() reports until the next failure.
   void setExtendedError(std::uint16_t code) { extendedError_ = code; }
+  // What ignoresLetterCase() answers; the directory itself stays case-sensitive either way.
+  void setIgnoresLetterCase(bool ignores) { ignoresLetterCase_ = ignores; }
   // Handles that are open right now.
   int openHandles() const { return static_cast<int>(handles_.size()); }
 
   // FileSystem.
   std::uint8_t dosMajor() override { return dosMajor_; }
   std::uint16_t extendedError() override { return extendedError_; }
+  bool ignoresLetterCase() const override { return ignoresLetterCase_; }
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
                           FindBuffer& found) override;
   RequestStatus findNext(FindBuffer& found) override;
@@ -168,6 +171,7 @@ class FakeFileSystem : public FileSystem {
   int faultsFired_ = 0;
   std::uint16_t extendedError_ = 0;
   std::uint8_t dosMajor_ = 3;
+  bool ignoresLetterCase_ = false;
   std::size_t diskCapacity_ = static_cast<std::size_t>(-1);
   std::size_t bytesWritten_ = 0;
   // The search in progress: the pattern and the next index into entries_.

@@ -1,6 +1,10 @@
 // A real directory for tests of the real file platform: made fresh under the system's temporary
 // directory, entered as the current directory if asked, and removed with everything in it at
 // the end (the previous current directory restored first).
+//
+// The directory itself, its files and its listing work on every platform (scratch_dir.cpp);
+// FIFOs, symbolic links and mode bits only on POSIX (scratch_dir_posix.cpp), and a test that
+// makes them is built there only. Each platform has its own letFileClockPass.
 #pragma once
 
 #include <string>

@@ -1,0 +1,472 @@
+#include "platform/windows_file_system.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/win32_error_mapping.h"
+#include "platform/wildcard_match.h"
+#include "platform/windows_system.h"
+
+namespace tiksweep {
+namespace {
+
+constexpr PlatformHandle kFirstFileHandle = 5;
+constexpr PlatformHandle kLastFileHandle = 32767;
+
+constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The lock's byte range: one byte at 2^62, far beyond any file this program reads or writes
+// (a keep list holds at most 64 KiB), and still inside the range every file system accepts.
+constexpr DWORD kLockOffsetLow = 0;
+constexpr DWORD kLockOffsetHigh = 0x40000000;
+
+// FILETIME counts 100-nanosecond ticks since 1601-01-01 UTC.
+constexpr std::int64_t kTicksPerSecond = 10'000'000;
+constexpr std::int64_t kTicksFrom1601To1970 = 116'444'736'000'000'000;
+
+bool isValid(HANDLE handle) { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
+
+void closeQuietly(HANDLE handle) {
+  // Only used on a handle that is being given back unused: nothing was written through it,
+  // so a failing close loses nothing.
+  (void)CloseHandle(handle);
+}
+
+FileTime fileTime(LARGE_INTEGER ticks) {
+  const std::int64_t sinceEpoch = ticks.QuadPart - kTicksFrom1601To1970;
+  std::int64_t seconds = sinceEpoch / kTicksPerSecond;
+  std::int64_t rest = sinceEpoch % kTicksPerSecond;
+  if (rest < 0) {
+    rest += kTicksPerSecond;
+    --seconds;
+  }
+  return FileTime{seconds, static_cast<std::int32_t>(rest * 100)};
+}
+
+FileTimes timesOf(const FILE_BASIC_INFO& info) {
+  return FileTimes{fileTime(info.LastWriteTime), fileTime(info.ChangeTime)};
+}
+
+// The wide form of a name given in OEM bytes; false when it is no name the system can take
+// (a NUL inside, which would cut it short, or bytes the code page does not define).
+bool toWide(unsigned codePage, std::string_view name, std::wstring& wide) {
+  wide.clear();
+  if (name.empty()) return true;
+  if (name.find('\0') != std::string_view::npos) return false;
+  const int size = static_cast<int>(name.size());
+  const int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
+  if (length <= 0) return false;
+  wide.resize(static_cast<std::size_t>(length));
+  return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name.data(), size, wide.data(),
+                             length) == length;
+}
+
+// The name in the OEM code page, exactly: no character replaced by a default or by a "best
+// fit" look-alike, and the bytes turn back into the very same wide name. False otherwise; then
+// oem holds a lossy form in which every character the code page lacks became '?', good for
+// telling whether the name would have matched a pattern.
+bool toOem(unsigned codePage, const wchar_t* wide, std::string& oem) {
+  const int wideLength = static_cast<int>(std::wcslen(wide));
+  // UTF-8 (and a few other code pages) take neither flag; the round trip below still catches
+  // every name they cannot carry.
+  const bool flagsAllowed = codePage != CP_UTF8 && codePage != 54936;
+  BOOL usedDefault = FALSE;
+  char bytes[1024];
+  const int length =
+      WideCharToMultiByte(codePage, flagsAllowed ? WC_NO_BEST_FIT_CHARS : 0, wide, wideLength,
+                          bytes, sizeof bytes, flagsAllowed ? "?" : nullptr,
+                          flagsAllowed ? &usedDefault : nullptr);
+  if (length <= 0) {
+    oem.assign(static_cast<std::size_t>(wideLength), '?');
+    return false;
+  }
+  oem.assign(bytes, static_cast<std::size_t>(length));
+  if (usedDefault) return false;
+  wchar_t back[MAX_PATH];
+  const int backLength = MultiByteToWideChar(codePage, 0, bytes, length, back, MAX_PATH);
+  return backLength == wideLength &&
+         std::wmemcmp(back, wide, static_cast<std::size_t>(wideLength)) == 0;
+}
+
+// ASCII letters upper-cased, skipping the second byte of a double-byte character, which may
+// fall in the range of letters.
+void upperCaseAscii(unsigned codePage, std::string& name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte >= 0x80 && IsDBCSLeadByteEx(codePage, byte)) {
+      ++i;
+    } else if (byte >= 'a' && byte <= 'z') {
+      name[i] = static_cast<char>(byte - 'a' + 'A');
+    }
+  }
+}
+
+// Whether a link (a name-surrogate reparse point) leads to a regular file.
+bool linkReachesRegularFile(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareEverything, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  if (!isValid(file)) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool regular = GetFileInformationByHandle(file, &info) &&
+                       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                       GetFileType(file) == FILE_TYPE_DISK;
+  closeQuietly(file);
+  return regular;
+}
+
+DWORD accessFor(AccessMode mode) {
+  switch (mode) {
+    case AccessMode::readOnly:
+      return GENERIC_READ;
+    case AccessMode::writeOnly:
+      return GENERIC_WRITE;
+    case AccessMode::readWrite:
+      break;
+  }
+  return GENERIC_READ | GENERIC_WRITE;
+}
+
+}  // namespace
+
+struct WindowsFileSystem::Search {
+  HANDLE find = INVALID_HANDLE_VALUE;
+  std::wstring directory;  // with its trailing separator, or empty for the current one
+  std::string pattern;     // the last component of the pattern, the part that holds wildcards
+  WIN32_FIND_DATAW entry{};
+  bool entryPending = false;  // findFirst's entry has not been looked at yet
+};
+
+WindowsFileSystem::WindowsFileSystem()
+    : oemCodePage_(GetOEMCP()), search_(std::make_unique<Search>()) {}
+
+WindowsFileSystem::~WindowsFileSystem() {
+  endSearch();
+  for (HANDLE handle : handles_)
+    if (handle != nullptr) closeQuietly(handle);  // only a run that ended abnormally leaves one
+}
+
+std::uint8_t WindowsFileSystem::dosMajor() { return kWin32DosMajor; }
+
+std::uint16_t WindowsFileSystem::extendedError() { return extendedError_; }
+
+RequestStatus WindowsFileSystem::failed(std::uint32_t error, FailedRequest request) {
+  const Win32MappedFailure mapped = mapWin32Error(error, request);
+  extendedError_ = mapped.extendedError;
+  lastSystemError_ = error;
+  return mapped.status;
+}
+
+RequestStatus WindowsFileSystem::failedNow(FailedRequest request) {
+  return failed(GetLastError(), request);
+}
+
+RequestStatus WindowsFileSystem::refused(std::uint16_t dosError) {
+  extendedError_ = dosError;
+  lastSystemError_ = dosError;  // the Win32 code of the same meaning
+  return RequestStatus::failure(dosError);
+}
+
+PlatformHandle WindowsFileSystem::enter(void* systemHandle) {
+  for (std::size_t i = 0; i < handles_.size(); ++i) {
+    if (handles_[i] != nullptr) continue;
+    handles_[i] = systemHandle;
+    return kFirstFileHandle + static_cast<PlatformHandle>(i);
+  }
+  if (handles_.size() > static_cast<std::size_t>(kLastFileHandle - kFirstFileHandle)) return kNoHandle;
+  handles_.push_back(systemHandle);
+  return kFirstFileHandle + static_cast<PlatformHandle>(handles_.size() - 1);
+}
+
+void* WindowsFileSystem::systemHandle(PlatformHandle handle) const {
+  if (handle < kFirstFileHandle || handle > kLastFileHandle) return nullptr;
+  const auto index = static_cast<std::size_t>(handle - kFirstFileHandle);
+  return index < handles_.size() ? handles_[index] : nullptr;
+}
+
+void WindowsFileSystem::endSearch() {
+  if (search_->find == INVALID_HANDLE_VALUE) return;
+  // A search handle that was only read: closing it cannot lose anything.
+  (void)FindClose(search_->find);
+  search_->find = INVALID_HANDLE_VALUE;
+  search_->entryPending = false;
+}
+
+RequestStatus WindowsFileSystem::findFirst(std::string_view pattern, std::uint8_t,
+                                           FindBuffer& found) {
+  endSearch();
+  const auto separator = pattern.find_last_of("/\\");
+  std::wstring directory;
+  if (separator != std::string_view::npos &&
+      !toWide(oemCodePage_, pattern.substr(0, separator + 1), directory))
+    return refused(dos::kInvalidName);
+  // Every entry is asked for and matched here: the system's own matching would also match the
+  // short names it generates ("*.TIC" finds abc.ticx through ABC~1.TIC).
+  const std::wstring everything = directory + L"*";
+  const HANDLE find = FindFirstFileExW(everything.c_str(), FindExInfoBasic, &search_->entry,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  found.unlistableMatches = 0;
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // An empty directory (a drive's root has no "." or "..") has no match.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES)
+      return refused(dos::kFileNotFound);
+    return failed(error, FailedRequest::search);
+  }
+  search_->find = find;
+  search_->directory = std::move(directory);
+  search_->pattern.assign(separator == std::string_view::npos ? pattern
+                                                              : pattern.substr(separator + 1));
+  search_->entryPending = true;
+  return nextMatch(found, dos::kFileNotFound);
+}
+
+RequestStatus WindowsFileSystem::findNext(FindBuffer& found) {
+  return nextMatch(found, dos::kNoMoreFiles);
+}
+
+RequestStatus WindowsFileSystem::nextMatch(FindBuffer& found, std::uint16_t whenExhausted) {
+  if (search_->find == INVALID_HANDLE_VALUE) return refused(dos::kNoMoreFiles);
+  std::string name;
+  for (;;) {
+    if (search_->entryPending) {
+      search_->entryPending = false;
+    } else if (!FindNextFileW(search_->find, &search_->entry)) {
+      const DWORD error = GetLastError();
+      endSearch();
+      return error == ERROR_NO_MORE_FILES ? refused(whenExhausted)
+                                          : failed(error, FailedRequest::search);
+    }
+    const WIN32_FIND_DATAW& entry = search_->entry;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const bool carried = toOem(oemCodePage_, entry.cFileName, name);
+    upperCaseAscii(oemCodePage_, name);
+    // The name decides first: most entries of a queue directory are rejected without a call.
+    if (!wildcardMatches(search_->pattern, name)) continue;
+    // A link counts when it leads to a regular file; any other reparse point is a regular file
+    // whose data the file system keeps in a way of its own.
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        IsReparseTagNameSurrogate(entry.dwReserved0) &&
+        !linkReachesRegularFile(search_->directory + entry.cFileName))
+      continue;
+    if (!carried || !fitsNameSlot(name)) {
+      ++found.unlistableMatches;
+      continue;
+    }
+    found.setName(name);
+    return RequestStatus::success();
+  }
+}
+
+RequestStatus WindowsFileSystem::openChecked(std::string_view name, std::uint32_t access,
+                                             std::uint32_t disposition, bool refuseLinks,
+                                             bool writing, FailedRequest request,
+                                             PlatformHandle& handle) {
+  handle = kNoHandle;
+  std::wstring wide;
+  if (!toWide(oemCodePage_, name, wide)) return refused(dos::kInvalidName);
+  // The attributes are always read (the checks below and the file times need them); reading
+  // them never conflicts with how another program shares the file.
+  const DWORD flags = FILE_ATTRIBUTE_NORMAL | (refuseLinks ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  const HANDLE file = CreateFileW(wide.c_str(), access | FILE_READ_ATTRIBUTES, kShareEverything,
+                                  nullptr, disposition, flags, nullptr);
+  if (!isValid(file)) return failedNow(request);
+  auto refuse = [&](std::uint16_t dosError) {
+    closeQuietly(file);
+    return refused(dosError);
+  };
+  // A console, a printer or a pipe (reached through a device name such as CON or NUL in any
+  // directory) is no file to work on, and reading one could wait forever.
+  if (GetFileType(file) != FILE_TYPE_DISK) return refuse(dos::kAccessDenied);
+  if (refuseLinks || writing) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) {
+      const DWORD error = GetLastError();
+      closeQuietly(file);
+      return failed(error, request);
+    }
+    if (refuseLinks && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      return refuse(dos::kAccessDenied);
+    // A second name (a hard link) would let the writes, and the cut to length 0, reach a file
+    // that lives on somewhere else under that other name.
+    if (writing && ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || info.nNumberOfLinks != 1))
+      return refuse(dos::kAccessDenied);
+  }
+  handle = enter(file);
+  if (handle == kNoHandle) {
+    closeQuietly(file);
+    return refused(dos::kNoHandleLeft);
+  }
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::open(std::string_view name, AccessMode mode, LinkPolicy links,
+                                      PlatformHandle& handle) {
+  return openChecked(name, accessFor(mode), OPEN_EXISTING, links == LinkPolicy::refuse,
+                     mode != AccessMode::readOnly, FailedRequest::open, handle);
+}
+
+RequestStatus WindowsFileSystem::create(std::string_view name, PlatformHandle& handle) {
+  // CREATE_NEW fails on any existing name, a link included, so nothing is reached through one.
+  return openChecked(name, GENERIC_WRITE, CREATE_NEW, true, true, FailedRequest::create, handle);
+}
+
+RequestStatus WindowsFileSystem::openForAppend(std::string_view name, PlatformHandle& handle) {
+  // Append access without write access: the system puts every write at the end of the file.
+  return openChecked(name, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS, true, true,
+                     FailedRequest::open, handle);
+}
+
+RequestStatus WindowsFileSystem::changeDirectory(std::string_view name) {
+  std::wstring wide;
+  if (!toWide(oemCodePage_, name, wide) || wide.empty()) return refused(dos::kInvalidName);
+  if (!SetCurrentDirectoryW(wide.c_str())) return failedNow(FailedRequest::search);
+  return RequestStatus::success();
+}
+
+std::string WindowsFileSystem::lastFailureText() const {
+  return lastSystemError_ == 0 ? std::string() : win32ErrorText(lastSystemError_);
+}
+
+RequestStatus WindowsFileSystem::read(PlatformHandle handle, void* buffer, std::size_t size,
+                                      std::size_t& got) {
+  got = 0;
+  const HANDLE file = systemHandle(handle);
+  if (file == nullptr) return refused(dos::kInvalidHandle);
+  // One call: a disk file gives fewer bytes than asked only at its end. Requests are at most
+  // 64 KiB, so the size always fits.
+  DWORD count = 0;
+  if (!ReadFile(file, buffer, static_cast<DWORD>(size), &count, nullptr))
+    return failedNow(FailedRequest::read);
+  got = count;
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::write(PlatformHandle handle, const void* buffer, std::size_t size,
+                                       std::size_t& written) {
+  written = 0;
+  const HANDLE file = systemHandle(handle);
+  if (file == nullptr) return refused(dos::kInvalidHandle);
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  while (written < size) {
+    DWORD count = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size - written, 1u << 30));
+    if (!WriteFile(file, bytes + written, chunk, &count, nullptr)) {
+      const DWORD error = GetLastError();
+      if (win32WriteComesUpShort(error)) break;
+      return failed(error, FailedRequest::write);
+    }
+    if (count == 0) break;  // the device takes nothing more: report the short count
+    written += count;
+  }
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::truncate(PlatformHandle handle) {
+  const HANDLE file = systemHandle(handle);
+  if (file == nullptr) return refused(dos::kInvalidHandle);
+  // Sets the end of the file without moving the file position, as a cut to length 0 does
+  // elsewhere.
+  FILE_END_OF_FILE_INFO end{};
+  if (!SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end))
+    return failedNow(FailedRequest::truncate);
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::seekToEnd(PlatformHandle handle) {
+  const HANDLE file = systemHandle(handle);
+  if (file == nullptr) return refused(dos::kInvalidHandle);
+  LARGE_INTEGER nowhere{};
+  if (!SetFilePointerEx(file, nowhere, nullptr, FILE_END)) return failedNow(FailedRequest::seek);
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::close(PlatformHandle handle) {
+  const HANDLE file = systemHandle(handle);
+  if (file == nullptr) return refused(dos::kInvalidHandle);
+  // The number is free again whatever CloseHandle says: the handle is gone either way.
+  handles_[static_cast<std::size_t>(handle - kFirstFileHandle)] = nullptr;
+  if (!CloseHandle(file)) return failedNow(FailedRequest::close);
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::identity(PlatformHandle handle, FileIdentity& identity) {
+  const HANDLE file = systemHandle(handle);
+  if (file == nullptr) return refused(dos::kInvalidHandle);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return failedNow(FailedRequest::identity);
+  identity = FileIdentity{info.dwVolumeSerialNumber,
+                          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::lock(PlatformHandle handle) {
+  const HANDLE file = systemHandle(handle);
+  if (file == nullptr) return refused(dos::kInvalidHandle);
+  OVERLAPPED range{};
+  range.Offset = kLockOffsetLow;
+  range.OffsetHigh = kLockOffsetHigh;
+  // Released when the handle is closed, which the system does for every handle of a process
+  // that ends, however it ends.
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range))
+    return failedNow(FailedRequest::lock);
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::touch(PlatformHandle handle, FileTimes& times) {
+  times = {};
+  const HANDLE file = systemHandle(handle);
+  if (file == nullptr) return refused(dos::kInvalidHandle);
+  // The system time as the file system stamps files with it: GetSystemTimeAsFileTime moves in
+  // the same coarse steps, unlike the precise clock.
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  FILE_BASIC_INFO change{};  // zero: that time is left as it is
+  change.LastWriteTime.LowPart = now.dwLowDateTime;
+  change.LastWriteTime.HighPart = static_cast<LONG>(now.dwHighDateTime);
+  if (!SetFileInformationByHandle(file, FileBasicInfo, &change, sizeof change))
+    return failedNow(FailedRequest::times);
+  FILE_BASIC_INFO info;
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info))
+    return failedNow(FailedRequest::times);
+  times = timesOf(info);
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::times(std::string_view name, FileTimes& times) {
+  times = {};
+  std::wstring wide;
+  if (!toWide(oemCodePage_, name, wide)) return refused(dos::kInvalidName);
+  const HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareEverything, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (!isValid(file)) return failedNow(FailedRequest::times);
+  FILE_BASIC_INFO info;
+  const bool read = GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info);
+  const DWORD error = GetLastError();
+  closeQuietly(file);
+  if (!read) return failed(error, FailedRequest::times);
+  times = timesOf(info);
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::remove(std::string_view name) {
+  std::wstring wide;
+  if (!toWide(oemCodePage_, name, wide)) return refused(dos::kInvalidName);
+  if (!DeleteFileW(wide.c_str())) return failedNow(FailedRequest::remove);
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::attributes(std::string_view name, std::uint8_t& attributes) {
+  attributes = 0;
+  std::wstring wide;
+  if (!toWide(oemCodePage_, name, wide)) return refused(dos::kInvalidName);
+  const DWORD system = GetFileAttributesW(wide.c_str());
+  if (system == INVALID_FILE_ATTRIBUTES) return failedNow(FailedRequest::attributes);
+  if (system & FILE_ATTRIBUTE_DIRECTORY) attributes |= kAttributeDirectory;
+  if (system & FILE_ATTRIBUTE_READONLY) attributes |= kAttributeReadOnly;
+  return RequestStatus::success();
+}
+
+}  // namespace tiksweep

@@ -1,0 +1,108 @@
+// The file platform on Windows: the FileSystem requests carried out with Win32 calls.
+//
+// Failures are given their DOS meaning by the Win32 error table (win32_error_mapping.h).
+// Handles are numbers from 5 up standing for the Windows handles in a small table of this
+// object's, so a handle always fits a signed 16-bit cell, is never -1 and never names a
+// standard stream.
+//
+// Names. The program works in bytes of the console's OEM code page (GetOEMCP(); 437 on the
+// standard PC), the code page the mailer writes its queue lines in. A name given to a request
+// is turned into its wide form with that code page, and the file is reached through it. A
+// listed name is turned into that code page and handed out with its ASCII letters upper-cased,
+// as DOS lists names: the file system ignores letter case, so the upper-cased name still names
+// the file. A name that the code page cannot carry exactly is never found.
+//
+// Sharing. Every open shares reading, writing and deletion with other programs, so the mailer
+// is never refused anything because this program has a file open; a file that another program
+// holds without sharing gives the real sharing violation.
+//
+// Only regular files are worked on: the search skips directories and links that lead to no
+// regular file, and an open with write access refuses anything but a regular file with one name.
+//
+// One instance per process: it holds one directory search at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/failed_request.h"
+#include "platform/file_system.h"
+
+namespace tiksweep {
+
+class WindowsFileSystem final : public FileSystem {
+ public:
+  WindowsFileSystem();
+  ~WindowsFileSystem() override;
+  WindowsFileSystem(const WindowsFileSystem&) = delete;
+  WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
+
+  std::uint8_t dosMajor() override;
+  std::uint16_t extendedError() override;
+  bool ignoresLetterCase() const override { return true; }
+  // The search attribute widens nothing: only regular files are ever found, hidden, system
+  // and read-only ones included. The system's own pattern matching is never used (it also
+  // matches the generated short names); every long name is matched by this program's rule.
+  // A matching regular file whose name the OEM code page cannot carry, or no slot can, is
+  // passed over and counted in found.unlistableMatches.
+  RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
+                          FindBuffer& found) override;
+  RequestStatus findNext(FindBuffer& found) override;
+  RequestStatus open(std::string_view name, AccessMode mode, LinkPolicy links,
+                     PlatformHandle& handle) override;
+  RequestStatus create(std::string_view name, PlatformHandle& handle) override;
+  RequestStatus read(PlatformHandle handle, void* buffer, std::size_t size,
+                     std::size_t& got) override;
+  RequestStatus write(PlatformHandle handle, const void* buffer, std::size_t size,
+                      std::size_t& written) override;
+  RequestStatus truncate(PlatformHandle handle) override;
+  RequestStatus seekToEnd(PlatformHandle handle) override;
+  RequestStatus close(PlatformHandle handle) override;
+  RequestStatus identity(PlatformHandle handle, FileIdentity& identity) override;
+  // A byte-range lock far beyond any data the program reads or writes: Windows enforces
+  // byte-range locks on every read and write, so the range must never meet the run's own.
+  RequestStatus lock(PlatformHandle handle) override;
+  RequestStatus touch(PlatformHandle handle, FileTimes& times) override;
+  RequestStatus times(std::string_view name, FileTimes& times) override;
+  // A read-only file is refused (access denied), as DOS refuses it; so is a file that another
+  // program holds open without sharing deletion (sharing violation).
+  RequestStatus remove(std::string_view name) override;
+  // Bit 0 is the file's read-only attribute.
+  RequestStatus attributes(std::string_view name, std::uint8_t& attributes) override;
+
+  // Opens a regular file with one name for appending, creating it when it is missing: every
+  // write lands at the end of the file, wherever another writer has taken it meanwhile. On
+  // failure the handle is kNoHandle.
+  RequestStatus openForAppend(std::string_view name, PlatformHandle& handle);
+  // Makes the named directory the current one.
+  RequestStatus changeDirectory(std::string_view name);
+  // The system's own words for the last failed request, in UTF-8, without a line end or a
+  // closing period; "" before any failure.
+  std::string lastFailureText() const;
+
+ private:
+  struct Search;
+
+  RequestStatus failed(std::uint32_t error, FailedRequest request);
+  RequestStatus failedNow(FailedRequest request);  // with GetLastError()
+  RequestStatus refused(std::uint16_t dosError);
+  RequestStatus nextMatch(FindBuffer& found, std::uint16_t whenExhausted);
+  void endSearch();
+  // Opens name with the access, disposition and flags given and checks what it reached; gives
+  // the table's number for it.
+  RequestStatus openChecked(std::string_view name, std::uint32_t access, std::uint32_t disposition,
+                            bool refuseLinks, bool writing, FailedRequest request,
+                            PlatformHandle& handle);
+  PlatformHandle enter(void* systemHandle);  // kNoHandle when the table is full
+  void* systemHandle(PlatformHandle handle) const;  // nullptr when not open
+
+  unsigned oemCodePage_;
+  std::unique_ptr<Search> search_;
+  std::vector<void*> handles_;  // index 0 is handle 5; nullptr marks a free number
+  std::uint16_t extendedError_ = 0;
+  std::uint32_t lastSystemError_ = 0;
+};
+
+}  // namespace tiksweep

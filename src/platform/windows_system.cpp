@@ -1,0 +1,40 @@
+#include "platform/windows_system.h"
+
+#include <windows.h>
+
+#include <string_view>
+
+namespace tiksweep {
+
+std::string win32ErrorText(std::uint32_t error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr) return "error " + std::to_string(error);
+  std::wstring_view message(text, length);
+  while (!message.empty() &&
+         (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ' ||
+          message.back() == L'.'))
+    message.remove_suffix(1);
+  std::string utf8;
+  const int size = WideCharToMultiByte(CP_UTF8, 0, message.data(), static_cast<int>(message.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  if (size > 0) {
+    utf8.resize(static_cast<std::size_t>(size));
+    WideCharToMultiByte(CP_UTF8, 0, message.data(), static_cast<int>(message.size()), utf8.data(),
+                        size, nullptr, nullptr);
+  }
+  LocalFree(text);
+  return utf8.empty() ? "error " + std::to_string(error) : utf8;
+}
+
+LocalDateTime localDateTime() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+}
+
+std::uint32_t processId() { return GetCurrentProcessId(); }
+
+}  // namespace tiksweep

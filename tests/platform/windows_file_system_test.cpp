@@ -1,0 +1,366 @@
+// The Windows file platform against the real file system (Wine's, when the tests run on Linux):
+// what the listing finds and how it names it, sharing, the lock, the times, the handle table.
+#include "platform/windows_file_system.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+namespace tiksweep {
+namespace {
+
+using testing::ScratchDir;
+
+std::wstring wide(const std::string& text) {
+  std::wstring result(text.size(), L'\0');
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                         result.data(), static_cast<int>(result.size()));
+  result.resize(static_cast<std::size_t>(std::max(length, 0)));
+  return result;
+}
+
+// A handle of the test's own on a file, shared as asked; closed at the end of the scope.
+class HeldFile {
+ public:
+  HeldFile(const std::wstring& path, DWORD access, DWORD share, DWORD disposition = OPEN_EXISTING)
+      : handle_(CreateFileW(path.c_str(), access, share, nullptr, disposition,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldFile() {
+    if (held()) CloseHandle(handle_);
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+class WindowsFileSystemTest : public ::testing::Test {
+ protected:
+  std::wstring path(const std::wstring& name) const { return wide(dir.path()) + L"\\" + name; }
+  // Makes a file whose name is given in wide characters, which the narrow calls cannot reach.
+  void writeWide(const std::wstring& name, const std::string& bytes = {}) const {
+    HeldFile file(path(name), GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_TRUE(file.held());
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+  }
+  std::vector<std::string> found(const std::string& pattern, int* unlistable = nullptr) {
+    std::vector<std::string> names;
+    FindBuffer buffer;
+    RequestStatus status = fs.findFirst(dir.file(pattern), 0x27, buffer);
+    for (; status.ok(); status = fs.findNext(buffer)) names.emplace_back(buffer.name());
+    if (unlistable != nullptr) *unlistable = buffer.unlistableMatches;
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  PlatformHandle opened(const std::string& name, AccessMode mode) {
+    PlatformHandle handle = kNoHandle;
+    EXPECT_TRUE(fs.open(dir.file(name), mode, LinkPolicy::refuse, handle).ok()) << name;
+    return handle;
+  }
+
+  ScratchDir dir;
+  WindowsFileSystem fs;
+};
+
+TEST_F(WindowsFileSystemTest, ListsEveryKindOfFileUpperCasedAndNeverADirectory) {
+  for (const char* name : {"abc.tic", "Mixed.Tic", "UP.TIC", "hidden.tic", "system.tic",
+                           "readonly.tic", "q-1.out", "ATIC"})
+    dir.write(name, name);
+  SetFileAttributesW(path(L"hidden.tic").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesW(path(L"system.tic").c_str(), FILE_ATTRIBUTE_SYSTEM);
+  SetFileAttributesW(path(L"readonly.tic").c_str(), FILE_ATTRIBUTE_READONLY);
+  dir.makeDirectory("dir.tic");
+  EXPECT_EQ(found("*.TIC"), (std::vector<std::string>{"ABC.TIC", "HIDDEN.TIC", "MIXED.TIC",
+                                                      "READONLY.TIC", "SYSTEM.TIC", "UP.TIC"}));
+  EXPECT_EQ(found("Q-*.*"), (std::vector<std::string>{"Q-1.OUT"}));
+  SetFileAttributesW(path(L"readonly.tic").c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  // The upper-cased name reaches the file as stored, for every request.
+  EXPECT_TRUE(fs.ignoresLetterCase());
+  const PlatformHandle handle = opened("ABC.TIC", AccessMode::readOnly);
+  char bytes[16] = {};
+  std::size_t got = 0;
+  ASSERT_TRUE(fs.read(handle, bytes, sizeof bytes, got).ok());
+  EXPECT_EQ(std::string(bytes, got), "abc.tic");
+  ASSERT_TRUE(fs.close(handle).ok());
+  EXPECT_TRUE(fs.remove(dir.file("MIXED.TIC")).ok());
+  EXPECT_FALSE(dir.exists("Mixed.Tic"));
+}
+
+TEST_F(WindowsFileSystemTest, NeverMatchesAGeneratedShortName) {
+  dir.write("abc.ticx");
+  dir.write("longername.ticket");
+  // The test has teeth only where the system gives these names a short alias ending in .TIC.
+  wchar_t alias[MAX_PATH] = {};
+  ASSERT_NE(GetShortPathNameW(path(L"abc.ticx").c_str(), alias, MAX_PATH), 0u);
+  const std::wstring shortName = alias;
+  ASSERT_EQ(shortName.substr(shortName.size() - 4), L".TIC") << "no .TIC alias to be fooled by";
+  FindBuffer buffer;
+  EXPECT_EQ(fs.findFirst(dir.file("*.TIC"), 0x27, buffer), RequestStatus::failure(dos::kFileNotFound));
+  EXPECT_EQ(buffer.unlistableMatches, 0);
+}
+
+TEST_F(WindowsFileSystemTest, FindsNamesInTheOemCodePageAndNoOthers) {
+  ASSERT_EQ(GetOEMCP(), 437u) << "the expected bytes below are code page 437's";
+  writeWide(L"\u00C9T\u00C9.TIC", "accented");  // ÉTÉ: 0x90 in code page 437
+  writeWide(L"caf\u00E9.tic", "lower accent");  // é: 0x82, not an ASCII letter, stays as it is
+  writeWide(L"\u4E2D.TIC");                      // no code page 437 byte carries it
+  writeWide(L"\u263A.TIC");                      // a glyph of 0x01, which only a best fit gives
+  writeWide(L"Q-\u4E2D.OUT");
+  int unlistable = -1;
+  EXPECT_EQ(found("*.TIC", &unlistable),
+            (std::vector<std::string>{"CAF\x82.TIC", "\x90T\x90.TIC"}));
+  EXPECT_EQ(unlistable, 2);
+  EXPECT_EQ(found("Q-*.*", &unlistable), std::vector<std::string>{});
+  EXPECT_EQ(unlistable, 1) << "a queue file the listing cannot name must not go unnoticed";
+
+  // A found name, in code-page bytes, reaches its file.
+  std::uint8_t attributes = 0xFF;
+  EXPECT_TRUE(fs.attributes(dir.file("CAF\x82.TIC"), attributes).ok());
+  EXPECT_TRUE(fs.remove(dir.file("\x90T\x90.TIC")).ok());
+  EXPECT_EQ(GetFileAttributesW(path(L"\u00C9T\u00C9.TIC").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(WindowsFileSystemTest, PassesOverAMatchingNameNoSlotCarries) {
+  for (const char* name : {"A.TIC", "THIRTEENBYTE.TIC", "SPACE .TIC", "B.TIC.TIC"}) dir.write(name);
+  int unlistable = -1;
+  EXPECT_EQ(found("*.TIC", &unlistable), (std::vector<std::string>{"A.TIC", "B.TIC.TIC", "SPACE .TIC"}));
+  EXPECT_EQ(unlistable, 1);
+}
+
+TEST_F(WindowsFileSystemTest, TellsAMissingFileFromAMissingDirectory) {
+  dir.write("FILE");
+  PlatformHandle handle = 12345;
+  EXPECT_EQ(fs.open(dir.file("MISSING"), AccessMode::readOnly, LinkPolicy::follow, handle),
+            RequestStatus::failure(dos::kFileNotFound));
+  EXPECT_EQ(handle, kNoHandle);
+  EXPECT_EQ(fs.extendedError(), dos::kFileNotFound);
+  EXPECT_EQ(fs.open(dir.file("NODIR/FILE"), AccessMode::readOnly, LinkPolicy::follow, handle),
+            RequestStatus::failure(dos::kPathNotFound));
+  EXPECT_EQ(fs.remove(dir.file("MISSING")), RequestStatus::failure(dos::kFileNotFound));
+  FindBuffer buffer;
+  EXPECT_EQ(fs.findFirst(dir.file("NODIR/*.*"), 0x27, buffer),
+            RequestStatus::failure(dos::kPathNotFound));
+  EXPECT_EQ(fs.findFirst(dir.file("*.XYZ"), 0x27, buffer), RequestStatus::failure(dos::kFileNotFound));
+  EXPECT_EQ(fs.findNext(buffer), RequestStatus::failure(dos::kNoMoreFiles));
+  FileTimes times;
+  EXPECT_EQ(fs.times(dir.file("MISSING"), times), RequestStatus::failure(dos::kFileNotFound));
+  // The system's own words for the last failure, without its line end and period.
+  const std::string text = fs.lastFailureText();
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text.find_last_of(".\r\n"), std::string::npos) << text;
+}
+
+TEST_F(WindowsFileSystemTest, AFileHeldWithoutSharingGivesTheSharingViolation) {
+  dir.write("HELD", "x");
+  {
+    HeldFile other(path(L"HELD"), GENERIC_READ, 0);
+    ASSERT_TRUE(other.held());
+    PlatformHandle handle = kNoHandle;
+    EXPECT_EQ(fs.open(dir.file("HELD"), AccessMode::readOnly, LinkPolicy::follow, handle),
+              RequestStatus::failure(dos::kAccessDenied));
+    EXPECT_EQ(fs.extendedError(), dos::kSharingViolation);
+  }
+  {
+    // Held with reading and writing shared, but not deletion.
+    HeldFile other(path(L"HELD"), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(other.held());
+    EXPECT_EQ(fs.remove(dir.file("HELD")), RequestStatus::failure(dos::kAccessDenied));
+    EXPECT_EQ(fs.extendedError(), dos::kSharingViolation);
+    EXPECT_TRUE(dir.exists("HELD"));
+  }
+  EXPECT_TRUE(fs.remove(dir.file("HELD")).ok());
+}
+
+TEST_F(WindowsFileSystemTest, ItsOwnOpenFilesRefuseAnotherProgramNothing) {
+  dir.write("SHARED", "abc");
+  const PlatformHandle handle = opened("SHARED", AccessMode::readWrite);
+  // Another program may read, write and even delete the file while the run holds it.
+  HeldFile other(path(L"SHARED"), GENERIC_READ | GENERIC_WRITE | DELETE,
+                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  EXPECT_TRUE(other.held()) << GetLastError();
+  ASSERT_TRUE(fs.close(handle).ok());
+}
+
+TEST_F(WindowsFileSystemTest, TheLockIsRefusedWhileAnotherHandleHoldsItAndBlocksNoData) {
+  dir.write("Tiksweep.$$$", "ABCDEFGH.TIC");
+  const PlatformHandle first = opened("Tiksweep.$$$", AccessMode::writeOnly);
+  const PlatformHandle second = opened("Tiksweep.$$$", AccessMode::writeOnly);
+  ASSERT_TRUE(fs.lock(first).ok());
+  EXPECT_EQ(fs.lock(second), RequestStatus::failure(dos::kAccessDenied));
+  EXPECT_EQ(fs.extendedError(), dos::kLockViolation);
+  // The locked range is none of the file's bytes: the run's own reading and writing go on.
+  const PlatformHandle reader = opened("Tiksweep.$$$", AccessMode::readOnly);
+  char bytes[64];
+  std::size_t got = 0;
+  EXPECT_TRUE(fs.read(reader, bytes, sizeof bytes, got).ok());
+  EXPECT_EQ(got, 12u);
+  std::size_t written = 0;
+  EXPECT_TRUE(fs.write(second, "B.TIC       ", 12, written).ok());
+  EXPECT_EQ(written, 12u);
+  ASSERT_TRUE(fs.close(first).ok());
+  EXPECT_TRUE(fs.lock(second).ok()) << "closing the handle gives the lock up";
+  ASSERT_TRUE(fs.close(second).ok());
+  ASSERT_TRUE(fs.close(reader).ok());
+}
+
+TEST_F(WindowsFileSystemTest, TouchSetsTheLastWriteTimeToNowAndReadsTheTimesBack) {
+  dir.write("LOCK");
+  {
+    // 2020-01-02 03:04:05.1234567 UTC, the same moment as 1577934245 s and 123456700 ns
+    // after 1970.
+    HeldFile file(path(L"LOCK"), FILE_WRITE_ATTRIBUTES, 0);
+    ASSERT_TRUE(file.held());
+    const ULONGLONG ticks = 132224078451234567ull;
+    const FILETIME moment{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &moment));
+  }
+  FileTimes before;
+  ASSERT_TRUE(fs.times(dir.file("LOCK"), before).ok());
+  EXPECT_EQ(before.modified, (FileTime{1577934245, 123456700}));
+
+  FILETIME start;
+  GetSystemTimeAsFileTime(&start);
+  const PlatformHandle handle = opened("LOCK", AccessMode::writeOnly);
+  FileTimes touched;
+  ASSERT_TRUE(fs.touch(handle, touched).ok());
+  const std::int64_t startSeconds =
+      static_cast<std::int64_t>(((static_cast<ULONGLONG>(start.dwHighDateTime) << 32) | start.dwLowDateTime) /
+                                10'000'000ull) - 11'644'473'600;
+  EXPECT_GE(touched.modified.seconds, startSeconds);
+  EXPECT_LE(touched.modified.seconds, startSeconds + 5);
+  EXPECT_GE(touched.modified.nanoseconds, 0);
+  EXPECT_LT(touched.modified.nanoseconds, 1'000'000'000);
+  FileTimes after;
+  ASSERT_TRUE(fs.times(dir.file("lock"), after).ok());
+  EXPECT_EQ(after.modified, touched.modified);
+  ASSERT_TRUE(fs.close(handle).ok());
+}
+
+TEST_F(WindowsFileSystemTest, HandsOutNumbersFrom5AndRefusesAClosedOneAndTheStandardStreams) {
+  for (const char* name : {"A", "B", "C"}) dir.write(name, name);
+  const PlatformHandle a = opened("A", AccessMode::readOnly);
+  const PlatformHandle b = opened("B", AccessMode::readOnly);
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(b, 6);
+  ASSERT_TRUE(fs.close(a).ok());
+  EXPECT_EQ(opened("C", AccessMode::readOnly), 5) << "a freed number is handed out again";
+  char byte = 0;
+  std::size_t got = 99;
+  EXPECT_EQ(fs.close(a + 2), RequestStatus::failure(dos::kInvalidHandle));
+  for (PlatformHandle standard = 0; standard <= 4; ++standard)
+    EXPECT_EQ(fs.read(standard, &byte, 1, got), RequestStatus::failure(dos::kInvalidHandle));
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(fs.read(kNoHandle, &byte, 1, got), RequestStatus::failure(dos::kInvalidHandle));
+  std::size_t written = 99;
+  EXPECT_EQ(fs.write(b, "x", 1, written), RequestStatus::failure(dos::kAccessDenied));
+}
+
+TEST_F(WindowsFileSystemTest, WritesOnlyToAPlainFileWithOneName) {
+  dir.write("ONE", "1");
+  dir.makeDirectory("DIR");
+  dir.write("TWO", "2");
+  ASSERT_TRUE(CreateHardLinkW(path(L"TWO-ALSO").c_str(), path(L"TWO").c_str(), nullptr));
+  for (const char* name : {"DIR", "TWO", "NUL"}) {
+    PlatformHandle handle = 12345;
+    EXPECT_EQ(fs.open(std::string(name) == "NUL" ? name : dir.file(name), AccessMode::writeOnly,
+                      LinkPolicy::refuse, handle),
+              RequestStatus::failure(dos::kAccessDenied))
+        << name;
+    EXPECT_EQ(handle, kNoHandle) << name;
+  }
+  // A device is refused for reading too: reading one could wait forever.
+  PlatformHandle handle = kNoHandle;
+  EXPECT_EQ(fs.open("NUL", AccessMode::readOnly, LinkPolicy::follow, handle),
+            RequestStatus::failure(dos::kAccessDenied));
+  // A second name only stops writing.
+  const PlatformHandle reader = opened("TWO", AccessMode::readOnly);
+  FileIdentity one, other;
+  ASSERT_TRUE(fs.identity(reader, one).ok());
+  const PlatformHandle alias = opened("TWO-ALSO", AccessMode::readOnly);
+  ASSERT_TRUE(fs.identity(alias, other).ok());
+  EXPECT_EQ(one, other);
+  const PlatformHandle single = opened("ONE", AccessMode::writeOnly);
+  ASSERT_TRUE(fs.identity(single, other).ok());
+  EXPECT_NE(one, other);
+}
+
+TEST_F(WindowsFileSystemTest, CreatesOnlyANewFileAndCutsWithoutMovingThePosition) {
+  PlatformHandle handle = kNoHandle;
+  ASSERT_TRUE(fs.create(dir.file("NEW"), handle).ok());
+  PlatformHandle again = kNoHandle;
+  EXPECT_EQ(fs.create(dir.file("new"), again), RequestStatus::failure(dos::kFileExists));
+  EXPECT_EQ(again, kNoHandle);
+  std::size_t written = 0;
+  ASSERT_TRUE(fs.write(handle, "abcdef", 6, written).ok());
+  ASSERT_TRUE(fs.truncate(handle).ok());
+  ASSERT_TRUE(fs.write(handle, "g", 1, written).ok());
+  ASSERT_TRUE(fs.close(handle).ok());
+  EXPECT_EQ(dir.read("NEW"), std::string(6, '\0') + "g");
+
+  handle = opened("NEW", AccessMode::readWrite);
+  ASSERT_TRUE(fs.seekToEnd(handle).ok());
+  ASSERT_TRUE(fs.write(handle, "h", 1, written).ok());
+  ASSERT_TRUE(fs.close(handle).ok());
+  EXPECT_EQ(dir.read("NEW"), std::string(6, '\0') + "gh");
+}
+
+TEST_F(WindowsFileSystemTest, RemovesFilesButNeverADirectoryOrAReadOnlyFile) {
+  dir.write("A.TIC");
+  dir.write("RO.TIC");
+  dir.makeDirectory("D.TIC");
+  SetFileAttributesW(path(L"RO.TIC").c_str(), FILE_ATTRIBUTE_READONLY);
+  std::uint8_t attributes = 0;
+  ASSERT_TRUE(fs.attributes(dir.file("RO.TIC"), attributes).ok());
+  EXPECT_EQ(attributes, kAttributeReadOnly);
+  ASSERT_TRUE(fs.attributes(dir.file("D.TIC"), attributes).ok());
+  EXPECT_EQ(attributes, kAttributeDirectory);
+  EXPECT_TRUE(fs.remove(dir.file("a.tic")).ok());
+  EXPECT_FALSE(dir.exists("A.TIC"));
+  EXPECT_EQ(fs.remove(dir.file("D.TIC")), RequestStatus::failure(dos::kAccessDenied));
+  EXPECT_TRUE(dir.exists("D.TIC"));
+  EXPECT_EQ(fs.remove(dir.file("RO.TIC")), RequestStatus::failure(dos::kAccessDenied));
+  EXPECT_TRUE(dir.exists("RO.TIC"));
+  SetFileAttributesW(path(L"RO.TIC").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(WindowsFileSystemTest, AppendsEveryWriteAtTheEndWhoeverWroteLast) {
+  PlatformHandle first = kNoHandle;
+  ASSERT_TRUE(fs.openForAppend(dir.file("RUN.LOG"), first).ok());
+  PlatformHandle second = kNoHandle;
+  ASSERT_TRUE(fs.openForAppend(dir.file("RUN.LOG"), second).ok());
+  std::size_t written = 0;
+  for (const char* line : {"one\r\n", "two\r\n"}) {
+    ASSERT_TRUE(fs.write(first, line, 5, written).ok());
+    ASSERT_TRUE(fs.write(second, line, 5, written).ok());
+  }
+  ASSERT_TRUE(fs.close(first).ok());
+  ASSERT_TRUE(fs.close(second).ok());
+  EXPECT_EQ(dir.read("RUN.LOG"), "one\r\none\r\ntwo\r\ntwo\r\n");
+}
+
+TEST_F(WindowsFileSystemTest, ChangesTheCurrentDirectory) {
+  wchar_t previous[MAX_PATH];
+  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, previous), 0u);
+  dir.makeDirectory("QUEUE");
+  dir.write("QUEUE/Q-1.OUT", "FILE A.TIC\r\n");
+  EXPECT_EQ(fs.changeDirectory(dir.file("MISSING")), RequestStatus::failure(dos::kPathNotFound));
+  ASSERT_TRUE(fs.changeDirectory(dir.file("QUEUE")).ok());
+  std::uint8_t attributes = 0xFF;
+  EXPECT_TRUE(fs.attributes("Q-1.OUT", attributes).ok());
+  SetCurrentDirectoryW(previous);
+}
+
+}  // namespace
+}  // namespace tiksweep

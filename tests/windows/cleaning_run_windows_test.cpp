@@ -1,0 +1,152 @@
+// Whole runs of the built tiksweep.exe on real directories, standard output redirected, where
+// Windows differs: listed names come upper-cased, short aliases never match, names outside the
+// OEM code page are never found, and a file another program holds or a read-only file is not
+// deleted. The report bytes, the keep list, the files left and the exit status are checked.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/expected_report.h"
+#include "support/name_slots.h"
+#include "support/program_run.h"
+#include "support/run_outcome.h"
+#include "support/scratch_dir.h"
+
+namespace tiksweep::testing {
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+std::wstring widePath(const ScratchDir& dir, const std::wstring& name) {
+  const std::string& narrow = dir.path();
+  return std::wstring(narrow.begin(), narrow.end()) + L"\\" + name;
+}
+
+void writeWide(const ScratchDir& dir, const std::wstring& name, const std::string& bytes) {
+  const HANDLE file = CreateFileW(widePath(dir, name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+bool existsWide(const ScratchDir& dir, const std::wstring& name) {
+  return GetFileAttributesW(widePath(dir, name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<std::string> sortedEntries(const ScratchDir& dir) {
+  std::vector<std::string> names = dir.entries();
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(CleaningRunOnWindows, ListedNamesAreUpperCasedInTheReportAndTheFilesAreStillFound) {
+  ScratchDir dir;
+  dir.write("q-0001.out", "FILE 5A1B0001.TIC\r\nSEND NODELIST.Z42\r\n");
+  dir.write("5a1b0001.tic", "kept");
+  dir.write("orphan.tic", "orphan");
+  const ProgramResult result = runBinary(dir.path());
+  ASSERT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records = " + integerText(1) + kCrLf +
+                               "Processing Queue Record Q-0001.OUT  " + kCrLf +
+                               "Keeping TIC File 5A1B0001.TIC" + kCrLf +
+                               "DELETING TIC File ORPHAN.TIC  " + kCrLf + streamTotals(2, 1, 1));
+  EXPECT_EQ(dir.read("Tiksweep.$$$"), "5A1B0001.TIC");
+  // The files keep the names they were given.
+  EXPECT_EQ(sortedEntries(dir), (std::vector<std::string>{"5a1b0001.tic", "Tiksweep.$$$", "q-0001.out"}));
+  EXPECT_TRUE(result.errors.empty()) << result.errors;
+}
+
+TEST(CleaningRunOnWindows, AShortAliasEndingInTicNeverMakesATicFile) {
+  ScratchDir dir;
+  dir.write("Q-1", "FILE X.TIC\r\n");
+  dir.write("abc.ticx", "not a TIC file");
+  dir.write("longername.ticket", "nor this");
+  const ProgramResult result = runBinary(dir.path());
+  ASSERT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records = " + integerText(1) + kCrLf +
+                               "Processing Queue Record " + padded("Q-1") + kCrLf +
+                               "Keeping TIC File X.TIC" + kCrLf +
+                               "There are no TIC files to process." + kCrLf);
+  EXPECT_TRUE(dir.exists("abc.ticx"));
+  EXPECT_TRUE(dir.exists("longername.ticket"));
+}
+
+TEST(CleaningRunOnWindows, ATicFileTheOemCodePageCannotNameIsNeverFoundSoNeverDeleted) {
+  ScratchDir dir;
+  dir.write("Q-1", "FILE KEEP.TIC\r\n");
+  dir.write("ORPHAN.TIC", "");
+  writeWide(dir, L"\u4E2D.TIC", "no code page 437 byte carries the name");
+  const ProgramResult result = runBinary(dir.path());
+  ASSERT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_TRUE(result.output.ends_with("DELETING TIC File " + padded("ORPHAN.TIC") + kCrLf +
+                                      streamTotals(1, 1, 1)))
+      << result.output;
+  EXPECT_TRUE(existsWide(dir, L"\u4E2D.TIC"));
+  EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
+}
+
+TEST(CleaningRunOnWindows, AQueueFileTheOemCodePageCannotNameStopsTheRunBeforeAnyDeletion) {
+  ScratchDir dir;
+  writeWide(dir, L"Q-\u4E2D.OUT", "FILE A.TIC\r\n");
+  dir.write("Q-2.OUT", "FILE B.TIC\r\n");
+  dir.write("A.TIC", "");
+  dir.write("B.TIC", "");
+  const ProgramResult result = runBinary(dir.path());
+  expectErrorStop(result, "Bad file name");
+  EXPECT_EQ(result.output.find("DELETING"), std::string::npos) << result.output;
+  EXPECT_TRUE(dir.exists("A.TIC"));
+  EXPECT_TRUE(dir.exists("B.TIC"));
+}
+
+TEST(CleaningRunOnWindows, AFileHeldByAnotherProgramOrReadOnlyIsShownButNotDeletedNorCounted) {
+  ScratchDir dir;
+  dir.write("Q-1", "FILE KEEP.TIC\r\n");
+  dir.write("HELD.TIC", "the mailer has it open");
+  dir.write("RO.TIC", "read-only");
+  ASSERT_TRUE(SetFileAttributesW(widePath(dir, L"RO.TIC").c_str(), FILE_ATTRIBUTE_READONLY));
+  // Open as a program that shares reading and writing, but not deletion.
+  const HANDLE held = CreateFileW(widePath(dir, L"HELD.TIC").c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const ProgramResult result = runBinary(dir.path());
+  CloseHandle(held);
+  SetFileAttributesW(widePath(dir, L"RO.TIC").c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_NE(result.output.find("DELETING TIC File " + padded("HELD.TIC") + kCrLf), std::string::npos);
+  EXPECT_NE(result.output.find("DELETING TIC File " + padded("RO.TIC") + kCrLf), std::string::npos);
+  EXPECT_TRUE(result.output.ends_with(streamTotals(2, 0, 1))) << result.output;
+  EXPECT_EQ(dir.read("HELD.TIC"), "the mailer has it open");
+  EXPECT_EQ(dir.read("RO.TIC"), "read-only");
+}
+
+TEST(CleaningRunOnWindows, TheCommandLineIsTheSameAsOnLinux) {
+  ScratchDir dir;
+  dir.write("Q-1", "FILE A.TIC\r\n");
+  dir.write("ORPHAN.TIC", "");
+  RunOptions version;
+  version.arguments = {"--version"};
+  const ProgramResult shown = runBinary(dir.path(), version);
+  EXPECT_EQ(shown.exitStatus, 0);
+  // Written as text by the C runtime, whose line end on Windows is CR LF.
+  EXPECT_EQ(shown.output, std::string("tiksweep ") + TIKSWEEP_VERSION + "\r\n");
+  RunOptions stray;
+  stray.arguments = {"ORPHAN.TIC"};
+  const ProgramResult refused = runBinary(dir.path(), stray);
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_TRUE(refused.output.empty()) << refused.output;
+  EXPECT_EQ(refused.errors,
+            "tiksweep: unexpected argument 'ORPHAN.TIC': it takes options only (try 'tiksweep "
+            "--help')\r\n");
+  EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
+  EXPECT_FALSE(dir.exists("Tiksweep.$$$"));
+}
+
+}  // namespace
+}  // namespace tiksweep::testing
