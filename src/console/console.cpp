@@ -16,7 +16,7 @@ Console::Route chooseRoute(Terminal& terminal, bool foreground, Terminal::Size s
   if (!terminal.outputIsTerminal()) return Console::Route::stream;
   // A run in the background may not change the terminal (it would be stopped for it), so it
   // writes plain lines beside whatever the shell shows.
-  if (foreground && terminal.understandsEscapes() && size.columns >= kMinimumColumns &&
+  if (foreground && terminal.canDrawScreen() && size.columns >= kMinimumColumns &&
       size.rows >= kMinimumRows)
     return Console::Route::screen;
   return Console::Route::terminalStream;

@@ -22,6 +22,10 @@ RequestStatus findNext(FileServiceState& state) {
 
 }  // namespace
 
+bool namesIgnoreLetterCase(const FileServiceState& state) {
+  return state.fileSystem.ignoresLetterCase();
+}
+
 std::int16_t fileCount(FileServiceState& state, std::string_view pattern) {
   std::int16_t count = 0;
   state.unlistableMatches = 0;

@@ -23,6 +23,10 @@ inline constexpr std::uint8_t findAttributes = 0x27;
 // wrapped into a small or negative number.
 inline constexpr std::int16_t kMaxFileCount = 32767;
 
+// Whether names that differ only in the case of ASCII letters name one file here; the listings
+// then give every name with its ASCII letters in upper case.
+bool namesIgnoreLetterCase(const FileServiceState& state);
+
 // After either operation, state.unlistableMatches tells how many matching regular files it
 // passed over because no name slot can carry their names.
 //

@@ -148,7 +148,7 @@ bool PosixTerminal::inputIsTerminal() { return isTerminal(STDIN_FILENO); }
 
 bool PosixTerminal::inForeground() { return inForegroundOf(STDOUT_FILENO); }
 
-bool PosixTerminal::understandsEscapes() {
+bool PosixTerminal::canDrawScreen() {
   const char* term = getenv("TERM");
   return term != nullptr && term[0] != '\0' && strcmp(term, "dumb") != 0;
 }

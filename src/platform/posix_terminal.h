@@ -31,7 +31,7 @@ class PosixTerminal : public Terminal {
 
   bool outputIsTerminal() override;
   bool inputIsTerminal() override;
-  bool understandsEscapes() override;
+  bool canDrawScreen() override;
   bool inForeground() override;
   Size size() override;
   bool localeIsUtf8() override;

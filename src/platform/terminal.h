@@ -34,8 +34,10 @@ class Terminal {
 
   virtual bool outputIsTerminal() = 0;
   virtual bool inputIsTerminal() = 0;
-  // False when TERM is unset, empty or "dumb": such a terminal gets no escape sequences.
-  virtual bool understandsEscapes() = 0;
+  // Whether the terminal on standard output can show the full-screen report at all: false for
+  // a POSIX terminal whose TERM is unset, empty or "dumb" (it gets no escape sequences). Its
+  // size decides the rest.
+  virtual bool canDrawScreen() = 0;
   // Whether this process may change the terminal on standard output: false when it runs in
   // the background of a shell that holds that terminal, where a change would stop it.
   virtual bool inForeground() = 0;

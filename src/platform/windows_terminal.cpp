@@ -55,7 +55,7 @@ bool WindowsTerminal::outputIsTerminal() { return outputIsConsole_; }
 
 bool WindowsTerminal::inputIsTerminal() { return inputIsConsole_; }
 
-bool WindowsTerminal::understandsEscapes() { return false; }
+bool WindowsTerminal::canDrawScreen() { return false; }
 
 Terminal::Size WindowsTerminal::size() {
   CONSOLE_SCREEN_BUFFER_INFO info;

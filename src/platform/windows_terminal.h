@@ -28,7 +28,7 @@ class WindowsTerminal : public Terminal {
 
   bool outputIsTerminal() override;
   bool inputIsTerminal() override;
-  bool understandsEscapes() override;
+  bool canDrawScreen() override;
   // A console has no background: whoever has it may set it.
   bool inForeground() override { return true; }
   Size size() override;
@@ -36,7 +36,7 @@ class WindowsTerminal : public Terminal {
   bool localeIsUtf8() override;
   bool writeOutput(std::string_view bytes) override;
   // The full-screen report is not drawn on Windows yet (the console is no screen: see
-  // understandsEscapes), so these are never asked for.
+  // canDrawScreen), so these are never asked for.
   void startScreen(int, int) override {}
   void scrollRows(int, int) override {}
   void drawCells(int, int, std::span<const ScreenCell>) override {}

@@ -1,5 +1,6 @@
 #include "run/queue_phase.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/file_lock.h"
@@ -19,7 +20,15 @@ std::optional<std::string> keptNameOf(std::string_view line) {
   return textFrom(line, spacePosition + 1);
 }
 
-NameSlot keepListSlot(std::string_view keptName) { return NameSlot::of(keptName); }
+NameSlot keepListSlot(std::string_view keptName, bool ignoresLetterCase) {
+  if (!ignoresLetterCase) return NameSlot::of(keptName);
+  // Where the file system takes both spellings for one file, both must keep it: the listing
+  // gives names in upper case there, and so does the keep list.
+  std::string upper(keptName.substr(0, std::min(keptName.size(), NameSlot::kSize)));
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return NameSlot::of(upper);
+}
 
 void scanQueueFile(RunContext& run, std::string_view slot) {
   sequentialOpen(run.files, slot, kQueueFile, FileMode::input);
@@ -28,7 +37,8 @@ void scanQueueFile(RunContext& run, std::string_view slot) {
     const std::optional<std::string> keptName = keptNameOf(currentLine);
     if (!keptName) continue;
     showKeptName(run.console, *keptName);
-    sequentialWrite(run.files, kKeepListFile, keepListSlot(*keptName).text());
+    sequentialWrite(run.files, kKeepListFile,
+                    keepListSlot(*keptName, namesIgnoreLetterCase(run.services)).text());
     countOne(run.state.keptCount);
   }
   sequentialClose(run.files, kQueueFile);

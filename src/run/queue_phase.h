@@ -26,7 +26,9 @@ void scanQueueFile(RunContext& run, std::string_view slot);
 // The line rule: the kept name of a line, or nothing when the line names no TIC file.
 std::optional<std::string> keptNameOf(std::string_view line);
 
-// The keep-list slot of a kept name: its first 12 bytes, space-padded to 12.
-NameSlot keepListSlot(std::string_view keptName);
+// The keep-list slot of a kept name: its first 12 bytes, space-padded to 12, with ASCII letters
+// in upper case where the file system ignores letter case (so the slot equals the listed name
+// of the file it names).
+NameSlot keepListSlot(std::string_view keptName, bool ignoresLetterCase = false);
 
 }  // namespace tiksweep

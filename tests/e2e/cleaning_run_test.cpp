@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/native_platform.h"
 #include "support/expected_report.h"
 #include "support/name_slots.h"
 #include "support/program_run.h"
@@ -118,6 +119,8 @@ TEST(CleaningRun, SweepKeepsExactlyTheNamedFiles) {
       {"no kept name: every TIC file goes", "NOTHING TO KEEP\r\n", {"A.TIC", "B.TIC"}, "", {}, 2,
        0},
   };
+  // Where the file system ignores letter case, the keep list holds its names in upper case.
+  const bool foldsCase = makeNativeFileSystem()->ignoresLetterCase();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     ScratchDir dir;
@@ -126,7 +129,11 @@ TEST(CleaningRun, SweepKeepsExactlyTheNamedFiles) {
     for (const auto& tic : c.tics) dir.write(tic, "t");
     const ProgramResult result = runBinary(dir.path());
     EXPECT_EQ(result.exitStatus, 0) << result.output;
-    EXPECT_EQ(dir.read("Tiksweep.$$$"), c.keepList);
+    std::string keepList = c.keepList;
+    if (foldsCase)
+      for (char& byte : keepList)
+        if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
+    EXPECT_EQ(dir.read("Tiksweep.$$$"), keepList);
     EXPECT_EQ(ticFilesLeft(dir), c.left);
     const auto at = result.output.find("  Total Tics");
     ASSERT_NE(at, std::string::npos) << result.output;

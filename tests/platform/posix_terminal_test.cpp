@@ -38,7 +38,7 @@ TEST(PosixTerminal, TermDecidesWhetherEscapesAreUnderstood) {
       {nullptr, false}, {"", false}, {"dumb", false}, {"xterm", true}, {"screen", true}};
   for (const auto& [value, understood] : cases) {
     ScopedVariable term("TERM", value);
-    EXPECT_EQ(terminal.understandsEscapes(), understood) << (value ? value : "unset");
+    EXPECT_EQ(terminal.canDrawScreen(), understood) << (value ? value : "unset");
   }
 }
 

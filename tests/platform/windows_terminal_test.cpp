@@ -40,7 +40,7 @@ TEST(WindowsTerminal, AFileGetsTheStreamBytesAsTheyAre) {
     StandardOutputAs redirected(file);
     WindowsTerminal terminal;
     EXPECT_FALSE(terminal.outputIsTerminal());
-    EXPECT_FALSE(terminal.understandsEscapes());
+    EXPECT_FALSE(terminal.canDrawScreen());
     EXPECT_EQ(terminal.size().columns, 0);
     terminal.enterRunMode("");  // nothing to do for a file
     EXPECT_TRUE(terminal.writeOutput(bytes));

@@ -38,7 +38,7 @@ class FakeTerminal : public Terminal {
 
   bool outputIsTerminal() override { return outputTty; }
   bool inputIsTerminal() override { return inputTty; }
-  bool understandsEscapes() override { return escapes; }
+  bool canDrawScreen() override { return escapes; }
   bool inForeground() override { return foreground; }
   bool takeResumed() override;
   Size size() override { return windowSize; }
