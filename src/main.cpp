@@ -1,9 +1,26 @@
-// Parses the command line, builds the real platform and hands it to the run.
+// Parses the command line, builds the real platform, opens the log and enters the directory the
+// command line names, then hands it all to the run.
 #include <cstdio>
+#include <string>
 
+#include "console/run_log.h"
 #include "platform/command_line.h"
 #include "platform/native_platform.h"
 #include "run/run_driver.h"
+
+namespace {
+
+int refuse(const std::string& line) {
+  std::fputs(("tiksweep: " + line + "\n").c_str(), stderr);
+  return tiksweep::kCommandLineStatus;
+}
+
+std::string wordsFor(tiksweep::FileSystem& fileSystem) {
+  const std::string text = fileSystem.failureText();
+  return text.empty() ? "it cannot be used" : text;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   const tiksweep::CommandLine command = tiksweep::parseCommandLine(argc, argv);
@@ -18,9 +35,22 @@ int main(int argc, char* argv[]) {
     case tiksweep::CommandLine::Action::run:
       break;
   }
+  // The file platform first: it holds the standard streams' numbers before anything is opened.
   const auto fileSystem = tiksweep::makeNativeFileSystem();
+  const auto system = tiksweep::makeNativeSystem();
+  tiksweep::RunLog log(*fileSystem, *system);
+  // The log's name is taken from where the program was started, as with make -C, so it is
+  // opened before the directory changes; either failure touches nothing of the queue.
+  if (command.logFile) {
+    if (const auto failed = log.open(*command.logFile))
+      return refuse("cannot open the log '" + *command.logFile + "': " + *failed);
+  }
+  if (command.directory && !fileSystem->changeDirectory(*command.directory).ok())
+    return refuse("cannot change to the directory '" + *command.directory +
+                  "': " + wordsFor(*fileSystem));
   const auto terminal = tiksweep::makeNativeTerminal();
   tiksweep::RunOptions options;
   options.minimumAgeSeconds = command.minimumAgeSeconds;
-  return tiksweep::runProgram(*fileSystem, *terminal, options);
+  options.dryRun = command.dryRun;
+  return tiksweep::runProgram(*fileSystem, *terminal, options, command.logFile ? &log : nullptr);
 }

@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <string>
 
 #include "console/console_state.h"
 #include "console/integer_text.h"
@@ -40,6 +41,7 @@ Console::Console(Terminal& terminal) : terminal_(terminal) {
     const bool utf8 = outputIsTerminal && terminal.localeIsUtf8();
     stream_.emplace(terminal, kStandardColumns, route_ == Route::terminalStream, utf8);
   }
+  diagnosticsWouldBreakScreen_ = route_ == Route::screen && terminal.errorIsOutputTerminal();
   if (foreground) terminal.enterRunMode(route_ == Route::screen);
 }
 
@@ -118,6 +120,15 @@ void consoleWrite(Console& console, std::string_view text, bool lineEnd, SourceL
 void consoleWriteInteger(Console& console, std::int16_t value, bool lineEnd,
                          SourceLocation) {
   console.write(integerText(value), lineEnd);
+}
+
+void consoleDiagnostic(Console& console, std::string_view line) {
+  if (console.diagnosticsWouldBreakScreen()) return;
+  std::string text = "tiksweep: ";
+  text += line;
+  text += '\n';
+  // Standard error that takes nothing more (closed, full) has nobody to tell either.
+  (void)console.terminal().writeError(text);
 }
 
 int endProgram(Console& console, OpenFileTable& files, SourceLocation where) {

@@ -29,6 +29,11 @@ void consoleWrite(Console& console, std::string_view text, bool lineEnd,
 void consoleWriteInteger(Console& console, std::int16_t value, bool lineEnd,
                          SourceLocation where = SourceLocation::current());
 
+// One diagnostic line on standard error, "tiksweep: " and line, unless the full-screen report is
+// drawn on the terminal standard error goes to: there it would break the screen, which shows the
+// same news itself.
+void consoleDiagnostic(Console& console, std::string_view line);
+
 // The normal end: closes every sequential file still open (which may itself fail and throw),
 // leaves the screen's contents in place, restores the console's defaults, and gives the exit
 // status 0 for the caller to return from main.

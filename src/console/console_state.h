@@ -44,6 +44,8 @@ class Console {
   // Whether a person sits at this terminal: standard input and output are both the terminal,
   // and the run holds it (it is not in the background).
   bool personAtTerminal() const { return personAtTerminal_; }
+  // Whether a diagnostic on standard error would be written over the full-screen report.
+  bool diagnosticsWouldBreakScreen() const { return diagnosticsWouldBreakScreen_; }
   int width() const { return width_; }
   int height() const { return height_; }
   Terminal& terminal() { return terminal_; }
@@ -72,6 +74,7 @@ class Console {
   std::optional<ScreenRenderer> renderer_;
   std::optional<StreamWriter> stream_;
   bool personAtTerminal_ = false;
+  bool diagnosticsWouldBreakScreen_ = false;
   bool restored_ = false;
 };
 

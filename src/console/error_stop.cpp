@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "console/console.h"
 #include "console/console_state.h"
 #include "console/sequential_files.h"
 #include "platform/terminal.h"
@@ -70,13 +71,24 @@ std::string errorReport(const RunError& failure) {
   return report;
 }
 
+std::string diagnosticOf(const RunError& failure) {
+  std::string text;
+  if (!failure.subject().empty()) text = failure.subject() + ": ";
+  text += messageText(failure.errorNumber());
+  text += " (error " + std::to_string(failure.errorNumber()) + ")";
+  if (!failure.reason().empty()) text += ": " + failure.reason();
+  return text;
+}
+
 int errorStop(Console& console, OpenFileTable& files, const RunError& failure) {
   console.writeRaw(errorReport(failure));
+  consoleDiagnostic(console, diagnosticOf(failure));
   try {
     sequentialCloseAll(files);
   } catch (const RunError& closeFailure) {
     // Every file was still closed; the person at the terminal learns why data may be missing.
     console.writeRaw(errorReport(closeFailure));
+    consoleDiagnostic(console, diagnosticOf(closeFailure));
   }
   Terminal& terminal = console.terminal();
   if (console.personAtTerminal()) {

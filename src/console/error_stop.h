@@ -23,10 +23,14 @@ inline constexpr int kErrorStopStatus = 1;
 std::string_view messageText(int errorNumber);
 // The whole report line for failure, with its two line ends.
 std::string errorReport(const RunError& failure);
+// The diagnostic for standard error: the file involved, the message, the error number and the
+// system's words, as far as they are known, e.g. "Q-0001.OUT: File not found (error 53): No such
+// file or directory".
+std::string diagnosticOf(const RunError& failure);
 
-// Writes the report, closes the open files (a failure to close is reported too, and the stop
-// goes on), waits for one key only when standard input and standard output are both terminals,
-// restores the console and gives the exit status kErrorStopStatus.
+// Writes the report and its diagnostic (consoleDiagnostic), closes the open files (a failure to
+// close is reported too, and the stop goes on), waits for one key only when a person sits at
+// the terminal, restores the console and gives the exit status kErrorStopStatus.
 int errorStop(Console& console, OpenFileTable& files, const RunError& failure);
 
 }  // namespace tiksweep

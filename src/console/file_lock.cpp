@@ -15,7 +15,8 @@ FileLock::~FileLock() {
 FileTimes FileLock::take(std::string_view name, SourceLocation where) {
   if (held()) throw RunError(error_number::kFileAlreadyOpen, where);
   auto fail = [&](SequentialRequest request, RequestStatus status) {
-    throw RunError(errorNumberFor(request, describeFailure(fileSystem_, status)), where);
+    const PlatformFailure failure = describeFailure(fileSystem_, status);
+    throw RunError(errorNumberFor(request, failure), where, name, failure.systemText);
   };
   PlatformHandle handle = kNoHandle;
   RequestStatus status = fileSystem_.open(name, AccessMode::writeOnly, LinkPolicy::refuse, handle);
@@ -38,15 +39,17 @@ FileTimes FileLock::take(std::string_view name, SourceLocation where) {
     const PlatformFailure failure = describeFailure(fileSystem_, status);
     giveBack();
     if (!status.critical && status.dosError == dos::kInvalidFunction)
-      throw RunError(error_number::kAdvancedFeatureUnavailable, where);
-    throw RunError(errorNumberFor(SequentialRequest::transfer, failure), where);
+      throw RunError(error_number::kAdvancedFeatureUnavailable, where, name, failure.systemText);
+    throw RunError(errorNumberFor(SequentialRequest::transfer, failure), where, name,
+                   failure.systemText);
   }
   FileTimes times;
   status = fileSystem_.touch(handle, times);
   if (!status.ok()) {
     const PlatformFailure failure = describeFailure(fileSystem_, status);
     giveBack();
-    throw RunError(errorNumberFor(SequentialRequest::transfer, failure), where);
+    throw RunError(errorNumberFor(SequentialRequest::transfer, failure), where, name,
+                   failure.systemText);
   }
   handle_ = handle;
   return times;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/source_location.h"
@@ -48,18 +49,27 @@ struct Location {
 // A 16-bit number for a source file, the same in every build: FNV-1a over the base name.
 std::uint16_t sourceFileNumber(std::string_view path);
 
+// Beside the number and the place, a failure may say which file it concerns (the subject: a
+// file name or a pattern) and, when the system refused a request, the system's own words for
+// why (the reason); both are empty when there is nothing to say.
 class RunError {
  public:
   RunError(int errorNumber, Location location) : errorNumber_(errorNumber), location_(location) {}
-  RunError(int errorNumber, const SourceLocation& where)
-      : errorNumber_(errorNumber), location_(Location::of(where)) {}
+  RunError(int errorNumber, const SourceLocation& where, std::string_view subject = {},
+           std::string_view reason = {})
+      : errorNumber_(errorNumber), location_(Location::of(where)), subject_(subject),
+        reason_(reason) {}
 
   int errorNumber() const { return errorNumber_; }
   Location location() const { return location_; }
+  const std::string& subject() const { return subject_; }
+  const std::string& reason() const { return reason_; }
 
  private:
   int errorNumber_;
   Location location_;
+  std::string subject_;
+  std::string reason_;
 };
 
 }  // namespace tiksweep

@@ -68,7 +68,7 @@ int create(const PlatformFailure& failure) {
 }  // namespace
 
 PlatformFailure describeFailure(FileSystem& fileSystem, RequestStatus status) {
-  PlatformFailure failure{status, 0, fileSystem.dosMajor()};
+  PlatformFailure failure{status, 0, fileSystem.dosMajor(), fileSystem.failureText()};
   if (failure.dosMajor >= 3) failure.extendedError = fileSystem.extendedError();
   return failure;
 }

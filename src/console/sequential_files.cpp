@@ -46,8 +46,14 @@ std::string_view resolveName(std::string_view name, const SourceLocation& where)
   name = name.substr(0, last + 1);
   if (std::any_of(name.begin(), name.end(),
                   [](char c) { return forbiddenInName(static_cast<unsigned char>(c)); }))
-    throw RunError(error_number::kBadFileName, where);
+    throw RunError(error_number::kBadFileName, where, name);
   return name;
+}
+
+// The stop for a failed request on the named file, with the system's words for it.
+RunError failureOn(SequentialRequest request, const PlatformFailure& failure,
+                   std::string_view name, const SourceLocation& where) {
+  return RunError(errorNumberFor(request, failure), where, name, failure.systemText);
 }
 
 }  // namespace
@@ -89,9 +95,8 @@ bool OpenFileTable::sameFileOpen(OpenFile& candidate, const SourceLocation& wher
       FileIdentity identity;
       const RequestStatus status = fileSystem_.identity(file.handle, identity);
       if (!status.ok())
-        throw RunError(errorNumberFor(SequentialRequest::openForOutput,
-                                      describeFailure(fileSystem_, status)),
-                       where);
+        throw failureOn(SequentialRequest::openForOutput, describeFailure(fileSystem_, status),
+                        file.resolvedName, where);
       file.identity = identity;
     }
     return *file.identity;
@@ -108,10 +113,10 @@ void OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
   const std::string_view resolved = resolveName(name, where);
   if (fileNumber < 1 || fileNumber > kMaxFileNumber)
     throw RunError(error_number::kBadFileNameOrNumber, where);
-  if (files_[fileNumber]) throw RunError(error_number::kFileAlreadyOpen, where);
+  if (files_[fileNumber]) throw RunError(error_number::kFileAlreadyOpen, where, resolved);
 
   auto fail = [&](SequentialRequest request, RequestStatus status) {
-    throw RunError(errorNumberFor(request, describeFailure(fileSystem_, status)), where);
+    throw failureOn(request, describeFailure(fileSystem_, status), resolved, where);
   };
   PlatformHandle handle = kNoHandle;
   bool created = false;
@@ -154,7 +159,7 @@ void OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
   } catch (const std::bad_alloc&) {
     // Opened for nothing: giving the handle back loses no byte.
     (void)fileSystem_.close(handle);
-    throw RunError(error_number::kOutOfMemory, where);
+    throw RunError(error_number::kOutOfMemory, where, resolved);
   }
   file->mode = mode;
   file->handle = handle;
@@ -173,7 +178,7 @@ void OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
     if (alreadyOpen) {
       // Nothing was written or cut through the second handle, so the open file is untouched.
       (void)fileSystem_.close(handle);
-      throw RunError(error_number::kFileAlreadyOpen, where);
+      throw RunError(error_number::kFileAlreadyOpen, where, resolved);
     }
   }
   files_[fileNumber] = std::move(file);
@@ -184,8 +189,7 @@ bool OpenFileTable::atEnd(int fileNumber, const SourceLocation& where) {
   auto* reader = std::get_if<LineReader>(&file.buffer);
   if (reader == nullptr) throw RunError(error_number::kBadFileMode, where);
   const std::optional<bool> end = reader->atEnd();
-  if (!end)
-    throw RunError(errorNumberFor(SequentialRequest::transfer, file.readFailure), where);
+  if (!end) throw failureOn(SequentialRequest::transfer, file.readFailure, file.resolvedName, where);
   return *end;
 }
 
@@ -198,27 +202,27 @@ std::string OpenFileTable::readLine(int fileNumber, const SourceLocation& where)
   try {
     status = reader->readLine(line);
   } catch (const std::bad_alloc&) {
-    throw RunError(error_number::kOutOfStringSpace, where);
+    throw RunError(error_number::kOutOfStringSpace, where, file.resolvedName);
   }
   switch (status) {
     case LineStatus::line:
       return line;
     case LineStatus::noData:
-      throw RunError(error_number::kInputPastEndOfFile, where);
+      throw RunError(error_number::kInputPastEndOfFile, where, file.resolvedName);
     case LineStatus::tooLong:
-      throw RunError(error_number::kOutOfStringSpace, where);
+      throw RunError(error_number::kOutOfStringSpace, where, file.resolvedName);
     case LineStatus::sourceFailed:
       break;
   }
-  throw RunError(errorNumberFor(SequentialRequest::transfer, file.readFailure), where);
+  throw failureOn(SequentialRequest::transfer, file.readFailure, file.resolvedName, where);
 }
 
 void OpenFileTable::flush(int fileNumber, const SourceLocation& where) {
   OpenFile& file = *files_[fileNumber];
   auto& output = std::get<OutputBuffer>(file.buffer);
   auto fail = [&](RequestStatus status) {
-    throw RunError(errorNumberFor(SequentialRequest::transfer, describeFailure(fileSystem_, status)),
-                   where);
+    throw failureOn(SequentialRequest::transfer, describeFailure(fileSystem_, status),
+                    file.resolvedName, where);
   };
   if (output.pendingTruncation) {
     const RequestStatus status = fileSystem_.truncate(file.handle);
@@ -233,9 +237,10 @@ void OpenFileTable::flush(int fileNumber, const SourceLocation& where) {
   if (!status.ok()) fail(status);
   if (written < output.bufferIndex) {
     // The full disk is what is reported; a failing close of this handle adds nothing to it.
+    const std::string name = file.resolvedName;
     (void)fileSystem_.close(file.handle);
     release(fileNumber);
-    throw RunError(error_number::kDiskFull, where);
+    throw RunError(error_number::kDiskFull, where, name);
   }
   output.bufferIndex = 0;
 }
@@ -260,9 +265,10 @@ void OpenFileTable::close(int fileNumber, const SourceLocation& where) {
   if (!isOpen(fileNumber)) return;
   OpenFile& file = *files_[fileNumber];
   const PlatformHandle handle = file.handle;
-  auto fail = [&](int errorNumber) {
+  const std::string name = file.resolvedName;
+  auto fail = [&](int errorNumber, std::string_view reason = {}) {
     release(fileNumber);
-    throw RunError(errorNumber, where);
+    throw RunError(errorNumber, where, name, reason);
   };
   if (file.mode == FileMode::output) {
     try {
@@ -283,8 +289,10 @@ void OpenFileTable::close(int fileNumber, const SourceLocation& where) {
     }
   }
   const RequestStatus status = fileSystem_.close(handle);
-  if (!status.ok())
-    fail(errorNumberFor(SequentialRequest::transfer, describeFailure(fileSystem_, status)));
+  if (!status.ok()) {
+    const PlatformFailure failure = describeFailure(fileSystem_, status);
+    fail(errorNumberFor(SequentialRequest::transfer, failure), failure.systemText);
+  }
   release(fileNumber);
 }
 

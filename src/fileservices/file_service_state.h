@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/file_system.h"
 
@@ -47,6 +48,10 @@ class FileServiceState {
 
   ExitPoint exitPoint;
   std::uint16_t errorCode = 0;
+  // The system's own words for the last request of the running (or last) operation that
+  // failed; empty when none failed or the system gave none. Beside errorCode, for a caller
+  // that tells a person about the failure.
+  std::string failureText;
   std::uint8_t criticalFlag = 0;  // 1 from the trap's run until guardedCall acts on it
   std::uint8_t dosMajor = 0;      // read anew by every serviceEnter
   CriticalHandler savedCriticalHandler = systemCriticalHandler;
@@ -61,6 +66,7 @@ class FileServiceState {
   // The matching entries that the last fileCount or fileList passed over because no name slot
   // can carry their names; such entries are never counted or listed.
   int unlistableMatches = 0;
+  std::string firstUnlistableName;
   // Filled only by prepareExtendedFcb.
   std::array<std::uint8_t, kExtendedFcbSize> extendedFcb{};
 };

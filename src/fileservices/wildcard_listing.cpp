@@ -29,6 +29,7 @@ bool namesIgnoreLetterCase(const FileServiceState& state) {
 std::int16_t fileCount(FileServiceState& state, std::string_view pattern) {
   std::int16_t count = 0;
   state.unlistableMatches = 0;
+  state.firstUnlistableName.clear();
   serviceOperation(state, [&count] { count = 0; }, [&] {
     if (!toNameBuffer(state, pattern)) {
       recordCondition(state, condition::kBadName);
@@ -59,6 +60,7 @@ std::int16_t fileCount(FileServiceState& state, std::string_view pattern) {
     }
   });
   state.unlistableMatches = state.findBuffer.unlistableMatches;
+  state.firstUnlistableName = state.findBuffer.firstUnlistableName;
   return count;
 }
 
@@ -66,6 +68,7 @@ bool fileList(FileServiceState& state, std::string_view pattern, char* slots,
               std::int16_t capacity) {
   bool moreMatches = false;
   state.unlistableMatches = 0;
+  state.firstUnlistableName.clear();
   serviceOperation(state, [&moreMatches] { moreMatches = false; }, [&] {
     if (!toNameBuffer(state, pattern)) {
       recordCondition(state, condition::kBadName);
@@ -93,6 +96,7 @@ bool fileList(FileServiceState& state, std::string_view pattern, char* slots,
     }
   });
   state.unlistableMatches = state.findBuffer.unlistableMatches;
+  state.firstUnlistableName = state.findBuffer.firstUnlistableName;
   return moreMatches;
 }
 

@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include <utility>
+
 namespace tiksweep {
 
 namespace {
@@ -9,13 +11,13 @@ namespace {
 constexpr char kProgramName[] = "tiksweep";
 
 constexpr char kUsage[] =
-    "Usage: tiksweep [--min-age=SECONDS]\n"
+    "Usage: tiksweep [-n] [-C DIR] [--min-age=SECONDS] [--log=FILE]\n"
     "       tiksweep --help | -h\n"
     "       tiksweep --version\n"
     "\n"
     "Delete the orphaned TIC files of a mailer's outbound queue.\n"
     "\n"
-    "Run it in the queue directory; it works on the current directory only.\n"
+    "It works on the queue directory: the current one, or DIR with -C.\n"
     "It reads every queue file (Q-*.*), writes the TIC file names their lines\n"
     "mention to the keep list Tiksweep.$$$ (rewritten by every run and left\n"
     "behind), then deletes every *.TIC file the keep list does not name. Names\n"
@@ -31,21 +33,43 @@ constexpr char kUsage[] =
     "On a terminal it shows its progress full-screen; with output redirected, or\n"
     "TERM unset or dumb, it writes plain lines ended by CR LF.\n"
     "\n"
+    "  -n, --dry-run          do the whole run, keep list included, but delete\n"
+    "                         nothing: each TIC file that would go is shown as\n"
+    "                         ORPHANED and counted as Number Orphaned\n"
+    "  -C, --directory=DIR    work in DIR instead of the current directory\n"
     "      --min-age=SECONDS  keep every TIC file written less than SECONDS before\n"
     "                         the run started (0 to 86400, default 0); 60 is\n"
     "                         advised for a scheduled run beside a live mailer\n"
+    "      --log=FILE         append a line per deleted file, per failed deletion\n"
+    "                         and per run to FILE (named from where tiksweep was\n"
+    "                         started, before -C), each with the local time\n"
     "  -h, --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
-    "Exit status: 0 after a normal end, 1 after an error stop, 2 for a bad command\n"
-    "line (nothing touched). See tiksweep(1) for the line rule, the screen report,\n"
-    "the errors and the limits.\n";
+    "Errors, and each deletion that fails, are also told on standard error (not\n"
+    "while the full-screen report is drawn on that same terminal).\n"
+    "\n"
+    "A scheduled run, from cron, that mails only when something went wrong:\n"
+    "  tiksweep -C /var/spool/outbound --min-age=60 --log=/var/log/tiksweep.log >/dev/null\n"
+    "\n"
+    "Exit status: 0 after a normal end (dry runs included), 1 after an error stop\n"
+    "(the run stopped; see the report's last line or standard error), 2 for a bad\n"
+    "command line, a directory that cannot be entered or a log that cannot be\n"
+    "opened (nothing touched). See tiksweep(1) for the line rule, the screen\n"
+    "report, the errors and the limits.\n";
 
-enum : int { kVersionOption = 1000, kMinimumAgeOption };
+enum : int { kVersionOption = 1000, kMinimumAgeOption, kLogOption };
+
+CommandLine only(CommandLine::Action action, std::string message) {
+  CommandLine command;
+  command.action = action;
+  command.message = std::move(message);
+  return command;
+}
 
 CommandLine refusal(const std::string& what) {
-  return {CommandLine::Action::refuse,
-          std::string(kProgramName) + ": " + what + " (try 'tiksweep --help')\n"};
+  return only(CommandLine::Action::refuse,
+              std::string(kProgramName) + ": " + what + " (try 'tiksweep --help')\n");
 }
 
 // Decimal digits only, so that "60s", "-1", " 60" or "0x3C" are refused rather than guessed at.
@@ -68,6 +92,9 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, kVersionOption},
       {"min-age", required_argument, nullptr, kMinimumAgeOption},
+      {"dry-run", no_argument, nullptr, 'n'},
+      {"directory", required_argument, nullptr, 'C'},
+      {"log", required_argument, nullptr, kLogOption},
       {nullptr, 0, nullptr, 0},
   };
   // getopt_long keeps its place between calls; 0 makes it start afresh. Its own messages are
@@ -79,7 +106,7 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
   bool version = false;
   CommandLine command;
   for (;;) {
-    const int option = getopt_long(argc, argv, "+:h", kOptions, nullptr);
+    const int option = getopt_long(argc, argv, "+:hnC:", kOptions, nullptr);
     if (option == -1) break;
     // The argument just taken, as typed.
     const std::string taken = optind > 0 && optind <= argc ? argv[optind - 1] : "";
@@ -87,12 +114,27 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
       help = true;
     } else if (option == kVersionOption) {
       version = true;
+    } else if (option == 'n') {
+      command.dryRun = true;
+    } else if (option == 'C' || option == kLogOption) {
+      if (*optarg == '\0') {
+        // What was typed when it was the option itself ("--log="); else the option's letter.
+        const std::string named = taken.rfind("--", 0) == 0 ? taken
+                                  : option == 'C'            ? std::string("-C")
+                                                             : std::string("--log");
+        return refusal("option '" + named + "' needs a " +
+                       (option == 'C' ? "directory" : "file name"));
+      }
+      (option == 'C' ? command.directory : command.logFile) = optarg;
     } else if (option == kMinimumAgeOption) {
       if (!parseSeconds(optarg, command.minimumAgeSeconds))
         return refusal("invalid --min-age '" + std::string(optarg) +
                        "': give whole seconds from 0 to 86400");
     } else if (option == ':') {
-      return refusal("option '" + taken + "' needs a value");
+      // A short option missing its value is the letter in optopt; a long one, what was typed.
+      const std::string named =
+          taken.rfind("--", 0) == 0 ? taken : std::string("-") + static_cast<char>(optopt);
+      return refusal("option '" + named + "' needs a value");
     } else {
       // A refused long option is the whole argument just taken (optopt then holds the option's
       // value, not what was typed); a refused short option is the letter in optopt.
@@ -104,8 +146,9 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
   }
   if (optind < argc)
     return refusal("unexpected argument '" + std::string(argv[optind]) + "': it takes options only");
-  if (help) return {CommandLine::Action::showHelp, kUsage};
-  if (version) return {CommandLine::Action::showVersion, std::string("tiksweep ") + TIKSWEEP_VERSION + "\n"};
+  if (help) return only(CommandLine::Action::showHelp, kUsage);
+  if (version)
+    return only(CommandLine::Action::showVersion, std::string("tiksweep ") + TIKSWEEP_VERSION + "\n");
   return command;
 }
 

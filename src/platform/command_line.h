@@ -4,6 +4,7 @@
 // deleting run.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace tiksweep {
@@ -19,6 +20,9 @@ struct CommandLine {
   std::string message;
   // --min-age=SECONDS, 0 to kMaxMinimumAgeSeconds.
   int minimumAgeSeconds = 0;
+  bool dryRun = false;                   // -n, --dry-run
+  std::optional<std::string> directory;  // -C DIR, --directory=DIR
+  std::optional<std::string> logFile;    // --log=FILE
 };
 
 // Parses with getopt_long; argv[0] names the program in the messages.

@@ -75,9 +75,20 @@ struct FindBuffer {
   static constexpr std::size_t kNameSize = 13;
   std::array<unsigned char, 43> bytes{};
   // Matching regular files the search has passed over since its findFirst because no name slot
-  // can carry their names (see FileSystem::findFirst). They are never found, but a caller that
-  // must not miss one can tell that they are there.
+  // can carry their names (see FileSystem::findFirst), and the first of those names as far as
+  // it can be told. They are never found, but a caller that must not miss one can tell that
+  // they are there.
   int unlistableMatches = 0;
+  std::string firstUnlistableName;
+
+  // Starts a search's count of passed-over names afresh, and counts one more.
+  void resetUnlistable() {
+    unlistableMatches = 0;
+    firstUnlistableName.clear();
+  }
+  void passOver(std::string_view passedName) {
+    if (unlistableMatches++ == 0) firstUnlistableName.assign(passedName);
+  }
 
   // The name up to its NUL, at most 12 bytes.
   std::string_view name() const;
@@ -121,6 +132,10 @@ class FileSystem {
   // The extended error code of the last failed request: kSharingViolation, kLockViolation,
   // kCannotMakeEntry, or else the DOS error code of that failure.
   virtual std::uint16_t extendedError() = 0;
+  // The system's own words for the failure of the last failed request ("Permission denied"),
+  // without a line end or a closing period; empty when no failure was asked of the system (a
+  // request this layer refused by itself).
+  virtual std::string failureText() = 0;
 
   // Whether names that differ only in the case of ASCII letters name the same file.
   virtual bool ignoresLetterCase() const = 0;
@@ -173,6 +188,14 @@ class FileSystem {
   virtual RequestStatus touch(PlatformHandle handle, FileTimes& times) = 0;
   // The times of the named file, after following a link.
   virtual RequestStatus times(std::string_view name, FileTimes& times) = 0;
+
+  // Opens the named file for appending, creating it when it is missing, after following a link
+  // as a shell's >> does: every write lands at the end of the file, wherever another writer has
+  // taken it meanwhile. A file that is not a regular one (a FIFO, a device) gives access
+  // denied, never a wait. On failure the handle is kNoHandle.
+  virtual RequestStatus openForAppend(std::string_view name, PlatformHandle& handle) = 0;
+  // Makes the named directory the current one.
+  virtual RequestStatus changeDirectory(std::string_view name) = 0;
 
   // Removes a file; never a directory (access denied).
   virtual RequestStatus remove(std::string_view name) = 0;

@@ -8,11 +8,13 @@
 #include <memory>
 
 #include "platform/file_system.h"
+#include "platform/system.h"
 #include "platform/terminal.h"
 
 namespace tiksweep {
 
 std::unique_ptr<FileSystem> makeNativeFileSystem();
+std::unique_ptr<System> makeNativeSystem();
 std::unique_ptr<Terminal> makeNativeTerminal();
 
 }  // namespace tiksweep

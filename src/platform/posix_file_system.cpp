@@ -118,21 +118,33 @@ std::uint8_t PosixFileSystem::dosMajor() { return kPlatformDosMajor; }
 
 std::uint16_t PosixFileSystem::extendedError() { return extendedError_; }
 
+std::string PosixFileSystem::failureText() {
+  if (lastErrno_ == 0) return {};
+  // strerror_r in its GNU form: the text may or may not be put into the buffer.
+  char buffer[256];
+  return ::strerror_r(lastErrno_, buffer, sizeof buffer);
+}
+
 RequestStatus PosixFileSystem::failed(int error, FailedRequest request) {
   const MappedFailure mapped = mapErrno(error, request);
   extendedError_ = mapped.extendedError;
+  lastErrno_ = error;
   return mapped.status;
 }
 
 RequestStatus PosixFileSystem::refused(std::uint16_t dosError) {
   extendedError_ = dosError;
+  lastErrno_ = 0;
   return RequestStatus::failure(dosError);
 }
 
 RequestStatus PosixFileSystem::failedOnName(int error, FailedRequest request,
                                             std::string_view name) {
-  if (error == ENOENT && directoryPartMissing(name)) error = ENOTDIR;
-  return failed(error, request);
+  if (error != ENOENT || !directoryPartMissing(name)) return failed(error, request);
+  // Mapped as a missing directory, but told in the system's own words for what it said.
+  const RequestStatus status = failed(ENOTDIR, request);
+  lastErrno_ = error;
+  return status;
 }
 
 RequestStatus PosixFileSystem::failedOnHandle(int error, FailedRequest request,
@@ -166,7 +178,7 @@ RequestStatus PosixFileSystem::findFirst(std::string_view pattern, std::uint8_t,
   if (stream == nullptr) return failed(errno, FailedRequest::search);
   search_->directory = stream;
   search_->pattern.assign(slash == std::string_view::npos ? pattern : pattern.substr(slash + 1));
-  found.unlistableMatches = 0;
+  found.resetUnlistable();
   return nextMatch(found, dos::kFileNotFound);
 }
 
@@ -190,7 +202,7 @@ RequestStatus PosixFileSystem::nextMatch(FindBuffer& found, std::uint16_t whenEx
     if (!wildcardMatches(search_->pattern, name)) continue;
     if (!isRegularEntry(stream, *entry)) continue;
     if (!fitsNameSlot(name)) {
-      ++found.unlistableMatches;
+      found.passOver(name);
       continue;
     }
     found.setName(name);
@@ -343,6 +355,44 @@ RequestStatus PosixFileSystem::times(std::string_view name, FileTimes& times) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return failedOnName(errno, FailedRequest::times, name);
   times = timesOf(info);
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::openForAppend(std::string_view name, PlatformHandle& handle) {
+  handle = kNoHandle;
+  const SystemPath path(name);
+  if (!path.valid()) return refused(dos::kInvalidName);
+  // Non-blocking for the opening only: a FIFO without a reader is refused at once instead of
+  // waited for.
+  const int descriptor = retryInterrupted([&] {
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  });
+  if (descriptor < 0) return failedOnName(errno, FailedRequest::open, name);
+  struct stat info;
+  if (::fstat(descriptor, &info) != 0) {
+    const int error = errno;
+    closeQuietly(descriptor);
+    return failed(error, FailedRequest::open);
+  }
+  if (!S_ISREG(info.st_mode) || !isFileHandle(descriptor)) {
+    closeQuietly(descriptor);
+    return refused(S_ISREG(info.st_mode) ? dos::kNoHandleLeft : dos::kAccessDenied);
+  }
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags == -1 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    const int error = errno;
+    closeQuietly(descriptor);
+    return failed(error, FailedRequest::open);
+  }
+  handle = descriptor;
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::changeDirectory(std::string_view name) {
+  const SystemPath path(name);
+  if (!path.valid()) return refused(dos::kInvalidName);
+  if (retryInterrupted([&] { return ::chdir(path.c_str()); }) != 0)
+    return failed(errno, FailedRequest::search);  // a missing directory is "path not found"
   return RequestStatus::success();
 }
 

@@ -30,6 +30,7 @@ class PosixFileSystem final : public FileSystem {
 
   std::uint8_t dosMajor() override;
   std::uint16_t extendedError() override;
+  std::string failureText() override;
   bool ignoresLetterCase() const override { return false; }
   // The search attribute widens nothing: only regular files are ever found.
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
@@ -49,6 +50,8 @@ class PosixFileSystem final : public FileSystem {
   RequestStatus lock(PlatformHandle handle) override;
   RequestStatus touch(PlatformHandle handle, FileTimes& times) override;
   RequestStatus times(std::string_view name, FileTimes& times) override;
+  RequestStatus openForAppend(std::string_view name, PlatformHandle& handle) override;
+  RequestStatus changeDirectory(std::string_view name) override;
   RequestStatus remove(std::string_view name) override;
   RequestStatus attributes(std::string_view name, std::uint8_t& attributes) override;
 
@@ -64,6 +67,7 @@ class PosixFileSystem final : public FileSystem {
 
   std::unique_ptr<Search> search_;
   std::uint16_t extendedError_ = 0;
+  int lastErrno_ = 0;  // 0 when the last failure was this layer's own refusal
 };
 
 }  // namespace tiksweep

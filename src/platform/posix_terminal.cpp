@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -169,17 +170,32 @@ bool PosixTerminal::localeIsUtf8() {
   return false;
 }
 
-bool PosixTerminal::writeOutput(std::string_view bytes) {
+namespace {
+
+bool writeAll(int descriptor, std::string_view bytes) {
   const char* next = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
-    const ssize_t n = write(STDOUT_FILENO, next, left);
+    const ssize_t n = write(descriptor, next, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     next += n;
     left -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+}  // namespace
+
+bool PosixTerminal::writeOutput(std::string_view bytes) { return writeAll(STDOUT_FILENO, bytes); }
+
+bool PosixTerminal::writeError(std::string_view bytes) { return writeAll(STDERR_FILENO, bytes); }
+
+bool PosixTerminal::errorIsOutputTerminal() {
+  if (!isTerminal(STDOUT_FILENO) || !isTerminal(STDERR_FILENO)) return false;
+  struct stat output, error;
+  return fstat(STDOUT_FILENO, &output) == 0 && fstat(STDERR_FILENO, &error) == 0 &&
+         output.st_rdev == error.st_rdev;
 }
 
 void PosixTerminal::startScreen(int width, int) {

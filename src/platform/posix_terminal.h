@@ -36,6 +36,8 @@ class PosixTerminal : public Terminal {
   Size size() override;
   bool localeIsUtf8() override;
   bool writeOutput(std::string_view bytes) override;
+  bool writeError(std::string_view bytes) override;
+  bool errorIsOutputTerminal() override;
   void startScreen(int width, int height) override;
   void scrollRows(int lastRow, int count) override;
   void drawCells(int row, int column, std::span<const ScreenCell> cells) override;

@@ -49,6 +49,10 @@ class Terminal {
   // Writes every byte to standard output, retrying interruptions and short writes. Gives false
   // when some bytes could not be written (a closed pipe, a full disk); nothing is retried then.
   virtual bool writeOutput(std::string_view bytes) = 0;
+  // The same for standard error, where the diagnostics go.
+  virtual bool writeError(std::string_view bytes) = 0;
+  // Whether standard error goes to the very terminal that standard output is.
+  virtual bool errorIsOutputTerminal() = 0;
 
   // The full-screen report on a terminal of width x height cells (rows and columns from 1).
   // The console describes each frame with the requests below and then shows it: the frame's

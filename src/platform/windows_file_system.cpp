@@ -207,7 +207,7 @@ RequestStatus WindowsFileSystem::findFirst(std::string_view pattern, std::uint8_
   const std::wstring everything = directory + L"*";
   const HANDLE find = FindFirstFileExW(everything.c_str(), FindExInfoBasic, &search_->entry,
                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  found.unlistableMatches = 0;
+  found.resetUnlistable();
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     // An empty directory (a drive's root has no "." or "..") has no match.
@@ -252,7 +252,7 @@ RequestStatus WindowsFileSystem::nextMatch(FindBuffer& found, std::uint16_t when
         !linkReachesRegularFile(search_->directory + entry.cFileName))
       continue;
     if (!carried || !fitsNameSlot(name)) {
-      ++found.unlistableMatches;
+      found.passOver(name);
       continue;
     }
     found.setName(name);
@@ -326,7 +326,7 @@ RequestStatus WindowsFileSystem::changeDirectory(std::string_view name) {
   return RequestStatus::success();
 }
 
-std::string WindowsFileSystem::lastFailureText() const {
+std::string WindowsFileSystem::failureText() {
   return lastSystemError_ == 0 ? std::string() : win32ErrorText(lastSystemError_);
 }
 

@@ -75,12 +75,12 @@ class WindowsFileSystem final : public FileSystem {
   // Opens a regular file with one name for appending, creating it when it is missing: every
   // write lands at the end of the file, wherever another writer has taken it meanwhile. On
   // failure the handle is kNoHandle.
-  RequestStatus openForAppend(std::string_view name, PlatformHandle& handle);
+  RequestStatus openForAppend(std::string_view name, PlatformHandle& handle) override;
   // Makes the named directory the current one.
-  RequestStatus changeDirectory(std::string_view name);
+  RequestStatus changeDirectory(std::string_view name) override;
   // The system's own words for the last failed request, in UTF-8, without a line end or a
   // closing period; "" before any failure.
-  std::string lastFailureText() const;
+  std::string failureText() override;
 
  private:
   struct Search;

@@ -29,12 +29,12 @@ std::string win32ErrorText(std::uint32_t error) {
   return utf8.empty() ? "error " + std::to_string(error) : utf8;
 }
 
-LocalDateTime localDateTime() {
+LocalDateTime WindowsSystem::localDateTime() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+  return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
-std::uint32_t processId() { return GetCurrentProcessId(); }
+std::uint32_t WindowsSystem::processId() { return GetCurrentProcessId(); }
 
 }  // namespace tiksweep

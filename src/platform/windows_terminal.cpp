@@ -142,4 +142,37 @@ void WindowsTerminal::waitForKey() {
   }
 }
 
+bool WindowsTerminal::writeError(std::string_view bytes) {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  const bool console = GetFileType(error) == FILE_TYPE_CHAR && GetConsoleMode(error, &mode);
+  std::wstring wide;
+  if (console) {
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    wide.resize(static_cast<std::size_t>(length));
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                        length);
+    DWORD written = 0;
+    return WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
+           written == wide.size();
+  }
+  const char* next = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    DWORD count = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
+    if (!WriteFile(error, next, chunk, &count, nullptr) || count == 0) return false;
+    next += count;
+    left -= count;
+  }
+  return true;
+}
+
+bool WindowsTerminal::errorIsOutputTerminal() {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  return outputIsConsole_ && GetFileType(error) == FILE_TYPE_CHAR && GetConsoleMode(error, &mode);
+}
+
 }  // namespace tiksweep

@@ -48,6 +48,9 @@ class WindowsTerminal : public Terminal {
   void restoreMode() override;
   // A console process is never stopped and continued.
   bool takeResumed() override { return false; }
+  bool writeError(std::string_view bytes) override;
+  // Both on a console: a process has one console, so they are on the same.
+  bool errorIsOutputTerminal() override;
   void pause() override;
   void discardTypedKeys() override;
   void waitForKey() override;

@@ -14,9 +14,11 @@
 
 namespace tiksweep {
 
-inline void stopOnFileError(const FileServiceState& services,
+// subject names the file or pattern the failed operation was given.
+inline void stopOnFileError(const FileServiceState& services, std::string_view subject,
                             SourceLocation where = SourceLocation::current()) {
-  if (const std::int16_t code = getFileError(services); code != 0) throw RunError(code, where);
+  if (const std::int16_t code = getFileError(services); code != 0)
+    throw RunError(code, where, subject, services.failureText);
 }
 
 }  // namespace tiksweep

@@ -54,11 +54,12 @@ QueueOutcome queuePhase(RunContext& run) {
   state.queueCount = fileCount(run.services, kQueuePattern);
   // A count the search could not finish is no empty queue, and one cut short would leave the
   // TIC files of the queue files it missed unprotected.
-  stopOnFileError(run.services);
+  stopOnFileError(run.services, kQueuePattern);
   // A queue file whose name no slot can carry could never be scanned, and the TIC files it
   // names would go.
   if (run.services.unlistableMatches > 0)
-    throw RunError(error_number::kBadFileName, SourceLocation::current());
+    throw RunError(error_number::kBadFileName, SourceLocation::current(),
+                   run.services.firstUnlistableName);
   if (state.queueCount == 0) return QueueOutcome::emptyQueue;
 
   showQueueCount(run.console, state.queueCount);
@@ -69,7 +70,8 @@ QueueOutcome queuePhase(RunContext& run) {
   // A queue file made since the count pushes another out of the listing, which would then go
   // unscanned; one whose name no slot can carry would go unscanned too.
   if (moreThanCounted || run.services.unlistableMatches > 0)
-    throw RunError(error_number::kTooManyFiles, SourceLocation::current());
+    throw RunError(error_number::kTooManyFiles, SourceLocation::current(),
+                   moreThanCounted ? std::string(kQueuePattern) : run.services.firstUnlistableName);
   // The loop runs over the counted slots even when the listing wrote fewer; an unwritten slot
   // holds zero bytes, which no file name can, so its opening stops the run.
   for (std::int16_t i = 1; i <= state.queueCount; ++i) {

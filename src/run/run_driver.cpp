@@ -1,10 +1,14 @@
 #include "run/run_driver.h"
 
+#include <optional>
+#include <string>
+
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/error_stop.h"
 #include "console/file_lock.h"
 #include "console/run_error.h"
+#include "console/run_log.h"
 #include "console/sequential_files.h"
 #include "fileservices/file_service_state.h"
 #include "run/run_state.h"
@@ -13,34 +17,66 @@ namespace tiksweep {
 
 namespace {
 
+// The log's line for a run that ended normally, after the files are closed.
+int endAndLog(RunContext& run, const std::string& summary) {
+  const int status = endProgram(run.console, run.files);
+  logLine(run, summary);
+  return status;
+}
+
 int cleaningRun(RunContext& run) {
   Console& console = run.console;
+  const RunState& state = run.state;
   showBanner(console);
   if (queuePhase(run) == QueueOutcome::emptyQueue) {
     showQueueEmpty(console);
-    return endProgram(console, run.files);
+    return endAndLog(run, "run: the queue is empty, nothing deleted");
   }
   if (ticSweep(run) == SweepOutcome::noTicFiles) {
     showNoTicFiles(console);
-    return endProgram(console, run.files);
+    return endAndLog(run, "run: no TIC files, nothing deleted");
   }
-  showTotals(console, run.state.ticCount, run.state.deletedCount, run.state.keptCount);
-  return endProgram(console, run.files);
+  const bool dryRun = run.options.dryRun;
+  showTotals(console, state.ticCount, state.deletedCount, state.keptCount, dryRun);
+  // Kept here means left in place: the TIC files less those deleted (or, in a dry run, less
+  // those that would have been).
+  return endAndLog(run, std::string(dryRun ? "dry run: " : "run: ") +
+                            std::to_string(state.ticCount) + " TIC files, " +
+                            std::to_string(state.deletedCount) +
+                            (dryRun ? " orphaned, " : " deleted, ") +
+                            std::to_string(state.ticCount - state.deletedCount) + " kept");
+}
+
+std::string stopLine(const RunError& failure) {
+  std::string text = "stopped: " + std::to_string(failure.errorNumber()) + " ";
+  text += messageText(failure.errorNumber());
+  if (!failure.subject().empty()) text += " (" + failure.subject() + ")";
+  return text;
 }
 
 }  // namespace
 
-int runProgram(FileSystem& fileSystem, Terminal& terminal, const RunOptions& options) {
+void logLine(RunContext& run, std::string_view text) {
+  if (run.log == nullptr || run.state.logWriteFailed) return;
+  if (const std::optional<std::string> failed = run.log->line(text)) {
+    run.state.logWriteFailed = true;
+    consoleDiagnostic(run.console, "cannot write to the log " + run.log->name() + ": " + *failed);
+  }
+}
+
+int runProgram(FileSystem& fileSystem, Terminal& terminal, const RunOptions& options,
+               RunLog* log) {
   // Built first, so it is given up last, after every file of the run is closed.
   FileLock lock(fileSystem);
   Console console(terminal);
   OpenFileTable files(fileSystem);
   FileServiceState services(fileSystem);
   RunState state;
-  RunContext run{console, files, services, lock, state, options};
+  RunContext run{console, files, services, lock, state, options, log};
   try {
     return cleaningRun(run);
   } catch (const RunError& failure) {
+    logLine(run, stopLine(failure));
     return errorStop(console, files, failure);
   }
 }

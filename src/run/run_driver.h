@@ -14,7 +14,9 @@ class FileSystem;
 class Terminal;
 
 // Runs the cleaning run in the current directory of fileSystem, showing its report on
-// terminal. Gives the exit status: 0 after a normal end, 1 after an error stop.
-int runProgram(FileSystem& fileSystem, Terminal& terminal, const RunOptions& options = {});
+// terminal, and writing what it did to log when one is given. Gives the exit status: 0 after
+// a normal end, 1 after an error stop.
+int runProgram(FileSystem& fileSystem, Terminal& terminal, const RunOptions& options = {},
+               RunLog* log = nullptr);
 
 }  // namespace tiksweep

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "run/name_list.h"
@@ -15,12 +16,15 @@ class Console;
 class FileLock;
 class OpenFileTable;
 class FileServiceState;
+class RunLog;
 
 // What the command line may change about a run.
 struct RunOptions {
   // A TIC file whose data or status changed less than this many seconds before the run
   // started is never deleted.
   int minimumAgeSeconds = 0;
+  // The whole run, but nothing is deleted: each TIC file that would be is shown as orphaned.
+  bool dryRun = false;
 };
 
 struct RunState {
@@ -35,6 +39,8 @@ struct RunState {
   std::int16_t deletedCount = 0;
   // The moment the run took its lock, by the file system's clock.
   FileTime runStart;
+  // A line of the log could not be written; it was said once, and is not said again.
+  bool logWriteFailed = false;
 };
 
 struct RunContext {
@@ -44,7 +50,12 @@ struct RunContext {
   FileLock& lock;
   RunState& state;
   RunOptions options;
+  RunLog* log = nullptr;  // none: nothing is logged
 };
+
+// One line for the log, when the run has one; a line that cannot be written is said on
+// standard error, once.
+void logLine(RunContext& run, std::string_view text);
 
 enum class QueueOutcome { emptyQueue, scanned };
 enum class SweepOutcome { noTicFiles, swept };

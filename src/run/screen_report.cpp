@@ -44,18 +44,28 @@ void showKeptName(Console& console, std::string_view keptName) {
 
 void showNoTicFiles(Console& console) { consoleWrite(console, kNoTicFiles, true); }
 
-void showDeletion(Console& console, std::string_view slot) {
+namespace {
+
+void showSweepLine(Console& console, std::string_view word, std::string_view slot) {
   consoleMoveTo(console, kNameRow, kColumn);
   // Only the eight cells of the word differ in colour.
   setColors(console, kDeletingColors);
-  consoleWrite(console, kDeleting, false);
+  consoleWrite(console, word, false);
   setColors(console, kTextColors);
   consoleWrite(console, kTicFile, false);
   consoleWrite(console, slot, true);
 }
 
+}  // namespace
+
+void showDeletion(Console& console, std::string_view slot) {
+  showSweepLine(console, kDeleting, slot);
+}
+
+void showOrphan(Console& console, std::string_view slot) { showSweepLine(console, kOrphaned, slot); }
+
 void showTotals(Console& console, std::int16_t ticCount, std::int16_t deletedCount,
-                std::int16_t keptCount) {
+                std::int16_t keptCount, bool dryRun) {
   setColors(console, kTextColors);
   consoleMoveTo(console, kNameRow, kColumn);
   consoleWrite(console, kTotalTics, false);
@@ -63,7 +73,7 @@ void showTotals(Console& console, std::int16_t ticCount, std::int16_t deletedCou
   // Enough to cover a deletion line whatever the count's width.
   consoleWrite(console, kTotalTicsTail, true);
   consoleMoveTo(console, kDeletedRow, kColumn);
-  consoleWrite(console, kNumberDeleted, false);
+  consoleWrite(console, dryRun ? kNumberOrphaned : kNumberDeleted, false);
   consoleWriteInteger(console, deletedCount, true);
   consoleMoveTo(console, kKeptRow, kColumn);
   consoleWrite(console, kTicsKept, false);

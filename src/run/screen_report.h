@@ -45,10 +45,12 @@ inline constexpr std::string_view kQueueFile = "Processing Queue Record ";
 inline constexpr std::string_view kKeptName = "Keeping TIC File ";
 inline constexpr std::string_view kNoTicFiles = "There are no TIC files to process.";
 inline constexpr std::string_view kDeleting = "DELETING";
+inline constexpr std::string_view kOrphaned = "ORPHANED";  // a dry run's, in DELETING's place
 inline constexpr std::string_view kTicFile = " TIC File ";
 inline constexpr std::string_view kTotalTics = "  Total Tics          = ";
 inline constexpr std::string_view kTotalTicsTail = "          ";
 inline constexpr std::string_view kNumberDeleted = "  Number Deleted      = ";
+inline constexpr std::string_view kNumberOrphaned = "  Number Orphaned     = ";
 inline constexpr std::string_view kTicsKept = "  Number of Tics Kept = ";
 
 }  // namespace report
@@ -66,7 +68,10 @@ void showKeptName(Console& console, std::string_view keptName);
 void showNoTicFiles(Console& console);
 // The 12 characters of the TIC file's slot, as stored; the colours are back to the text's after.
 void showDeletion(Console& console, std::string_view slot);
+// The same line for a dry run, with ORPHANED in DELETING's place and colours.
+void showOrphan(Console& console, std::string_view slot);
+// The second total counts the deleted files, or in a dry run the orphaned ones.
 void showTotals(Console& console, std::int16_t ticCount, std::int16_t deletedCount,
-                std::int16_t keptCount);
+                std::int16_t keptCount, bool dryRun = false);
 
 }  // namespace tiksweep

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/error_stop.h"
 #include "console/run_error.h"
 #include "fileservices/file_services.h"
 #include "run/counter.h"
@@ -16,17 +17,24 @@
 namespace tiksweep {
 namespace {
 
+// A slot's name, without the spaces that fill the slot.
+std::string_view nameIn(std::string_view slot) {
+  return slot.substr(0, slot.find_last_not_of(' ') + 1);
+}
+
 void loadKeepList(RunContext& run) {
   RunState& state = run.state;
   state.keepList.size(state.keptCount);
   std::int16_t handle = -1;
   fileOpen(run.services, kKeepListFileName, handle);
-  stopOnFileError(run.services);
+  stopOnFileError(run.services, kKeepListFileName);
   const std::int32_t count = static_cast<std::int32_t>(state.keptCount) * NameSlot::kSize;
   fileRead(run.services, handle, state.keepList.data(), count);
   const std::int16_t readCode = getFileError(run.services);
+  const std::string readText = run.services.failureText;
   fileClose(run.services, handle);
-  if (readCode != 0) throw RunError(readCode, SourceLocation::current());
+  if (readCode != 0)
+    throw RunError(readCode, SourceLocation::current(), kKeepListFileName, readText);
 }
 
 // Keep-list slots 1, 2, ... in order, stopping at the first equal one.
@@ -59,7 +67,8 @@ bool isNew(RunContext& run, std::string_view slot, const FileTime& moment) {
   fileTimes(run.services, slot, times);
   const std::int16_t code = getFileError(run.services);
   if (code == error_number::kFileNotFound) return false;
-  if (code != 0) throw RunError(code, SourceLocation::current());
+  if (code != 0)
+    throw RunError(code, SourceLocation::current(), nameIn(slot), run.services.failureText);
   return changedSince(times, moment);
 }
 
@@ -80,27 +89,56 @@ int positionIn(const NameList& list, std::string_view slot, int hint) {
 // not hold. Then the run stops before anything is deleted; the next run sees the new queue.
 void recheckQueue(RunContext& run) {
   RunState& state = run.state;
-  auto changed = [] { throw RunError(error_number::kTooManyFiles, SourceLocation::current()); };
+  // The queue file that is new or changed, when it is known which.
+  auto changed = [](std::string_view queueFile) {
+    throw RunError(error_number::kTooManyFiles, SourceLocation::current(), queueFile);
+  };
   const std::int16_t count = fileCount(run.services, kQueuePattern);
-  stopOnFileError(run.services);
-  if (run.services.unlistableMatches > 0) changed();
+  stopOnFileError(run.services, kQueuePattern);
+  if (run.services.unlistableMatches > 0) changed(run.services.firstUnlistableName);
   if (count == 0) return;
-  if (count > state.scannedQueueFiles.count()) changed();
+  // More than a list can hold is more than were scanned; fewer are looked at one by one, so
+  // that the stop names the queue file that is new.
+  if (count > kMaxListCount) changed(kQueuePattern);
   NameList listing;
   listing.size(count);
   const bool moreThanCounted = fileList(run.services, kQueuePattern, listing.data(), count);
   // This look must see the whole queue, or it cannot tell that nothing changed.
-  stopOnFileError(run.services);
-  if (moreThanCounted || run.services.unlistableMatches > 0) changed();
+  stopOnFileError(run.services, kQueuePattern);
+  if (moreThanCounted) changed(kQueuePattern);
+  if (run.services.unlistableMatches > 0) changed(run.services.firstUnlistableName);
   int hint = 1;
   for (int i = 1; i <= count; ++i) {
     const std::string_view slot = listing.slot(i);
     if (isUnwritten(slot)) continue;  // gone between the count and the listing
     const int position = positionIn(state.scannedQueueFiles, slot, hint);
-    if (position == 0) changed();
+    if (position == 0) changed(nameIn(slot));
     hint = position < state.scannedQueueFiles.count() ? position + 1 : 1;
-    if (isNew(run, slot, state.runStart)) changed();
+    if (isNew(run, slot, state.runStart)) changed(nameIn(slot));
   }
+  // Each name listed was scanned, so there cannot be more of them; unless one was listed twice.
+  if (count > state.scannedQueueFiles.count()) changed(kQueuePattern);
+}
+
+// The deletion line stands before the request; only a deletion that happened is counted, and
+// one that failed is said, with the system's reason, on standard error and in the log.
+void deleteTicFile(RunContext& run, std::string_view slot) {
+  showDeletion(run.console, slot);
+  fileDelete(run.services, std::string(slot));
+  const std::int16_t code = getFileError(run.services);
+  const std::string name(nameIn(slot));
+  if (code == 0) {
+    countOne(run.state.deletedCount);
+    logLine(run, "deleted " + name);
+    return;
+  }
+  // A slot the listing left unwritten names no file: there was nothing to delete.
+  if (isUnwritten(slot)) return;
+  const std::string reason = run.services.failureText.empty()
+                                 ? std::string(messageText(code))
+                                 : run.services.failureText;
+  consoleDiagnostic(run.console, "cannot delete " + name + ": " + reason);
+  logLine(run, "failed " + name + ": " + reason);
 }
 
 }  // namespace
@@ -110,7 +148,7 @@ SweepOutcome ticSweep(RunContext& run) {
   if (state.keptCount > 0) loadKeepList(run);
 
   state.ticCount = fileCount(run.services, kTicPattern);
-  stopOnFileError(run.services);
+  stopOnFileError(run.services, kTicPattern);
   if (state.ticCount == 0) return SweepOutcome::noTicFiles;
   state.directoryListing.size(state.ticCount);
   fileList(run.services, kTicPattern, state.directoryListing.data(), state.ticCount);
@@ -127,10 +165,12 @@ SweepOutcome ticSweep(RunContext& run) {
       recheckQueue(run);
       queueRechecked = true;
     }
-    showDeletion(run.console, slot);
-    // The deletion line stands before the request; only a deletion that happened is counted.
-    fileDelete(run.services, std::string(slot));
-    if (getFileError(run.services) == 0) countOne(state.deletedCount);
+    if (run.options.dryRun) {
+      showOrphan(run.console, slot);
+      countOne(state.deletedCount);
+      continue;
+    }
+    deleteTicFile(run, slot);
   }
   return SweepOutcome::swept;
 }

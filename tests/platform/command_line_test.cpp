@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,43 @@ TEST(CommandLine, MinimumAgeTakesWholeSecondsUpToADay) {
   }
 }
 
+// Each valid command line, alone and combined, with what it asks for.
+TEST(CommandLine, TheOptionsOfARunAreTakenInAnyOrderAndCombination) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool dryRun;
+    std::optional<std::string> directory, logFile;
+    int minimumAge;
+  };
+  const Case cases[] = {
+      {{}, false, {}, {}, 0},
+      {{"-n"}, true, {}, {}, 0},
+      {{"--dry-run"}, true, {}, {}, 0},
+      {{"--dry"}, true, {}, {}, 0},
+      {{"-C", "/var/spool/out"}, false, "/var/spool/out", {}, 0},
+      {{"-C/var/spool/out"}, false, "/var/spool/out", {}, 0},
+      {{"--directory=queue"}, false, "queue", {}, 0},
+      {{"--directory", "queue"}, false, "queue", {}, 0},
+      {{"--log=run.log"}, false, {}, "run.log", 0},
+      {{"--log", "/var/log/t.log"}, false, {}, "/var/log/t.log", 0},
+      {{"-nC", "q"}, true, "q", {}, 0},
+      {{"-C", "q", "-n", "--min-age=60", "--log=l"}, true, "q", "l", 60},
+      {{"--log=l", "--min-age", "5", "--directory=q", "--dry-run", "--"}, true, "q", "l", 5},
+      {{"-C", "first", "-C", "second"}, false, "second", {}, 0},
+      // A value is taken as it is, even when it looks like an option.
+      {{"-C", "-n"}, false, "-n", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const CommandLine command = parse(c.arguments);
+    ASSERT_EQ(command.action, CommandLine::Action::run) << command.message;
+    EXPECT_EQ(command.dryRun, c.dryRun);
+    EXPECT_EQ(command.directory, c.directory);
+    EXPECT_EQ(command.logFile, c.logFile);
+    EXPECT_EQ(command.minimumAgeSeconds, c.minimumAge);
+  }
+}
+
 TEST(CommandLine, AnythingElseIsRefusedWithOneLineNamingIt) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"-x"}, "'-x'"},
@@ -71,6 +109,16 @@ TEST(CommandLine, AnythingElseIsRefusedWithOneLineNamingIt) {
       {{"--min-age="}, "''"},
       {{"--min-age"}, "'--min-age'"},
       {{"--min-age=60", "queue"}, "'queue'"},
+      {{"-C"}, "'-C'"},
+      {{"--directory"}, "'--directory'"},
+      {{"--directory="}, "'--directory='"},
+      {{"-C", ""}, "'-C'"},
+      {{"--log"}, "'--log'"},
+      {{"--log="}, "'--log='"},
+      {{"--log", ""}, "'--log'"},
+      {{"--dry-run=yes"}, "'--dry-run=yes'"},
+      {{"-n", "queue"}, "'queue'"},
+      {{"-C", "queue", "--", "-n"}, "'-n'"},
   };
   for (const auto& [arguments, named] : cases) {
     // Twice, so that getopt_long's remembered place cannot leak from one parse to the next.

@@ -157,7 +157,7 @@ TEST_F(WindowsFileSystemTest, TellsAMissingFileFromAMissingDirectory) {
   FileTimes times;
   EXPECT_EQ(fs.times(dir.file("MISSING"), times), RequestStatus::failure(dos::kFileNotFound));
   // The system's own words for the last failure, without its line end and period.
-  const std::string text = fs.lastFailureText();
+  const std::string text = fs.failureText();
   EXPECT_FALSE(text.empty());
   EXPECT_EQ(text.find_last_of(".\r\n"), std::string::npos) << text;
 }

@@ -25,15 +25,14 @@ TEST(WindowsSystem, GivesTheSystemsWordsForAFailureWithoutLineEndOrPeriod) {
 TEST(WindowsSystem, TheLocalTimeIsTheOneTheCRuntimeSees) {
   const std::time_t now = std::time(nullptr);
   const std::tm local = *std::localtime(&now);
-  const LocalDateTime system = localDateTime();
+  WindowsSystem windows;
+  const LocalDateTime system = windows.localDateTime();
   EXPECT_EQ(system.year, local.tm_year + 1900);
   EXPECT_EQ(system.month, local.tm_mon + 1);
   EXPECT_EQ(system.day, local.tm_mday);
   const int minuteOfDay = system.hour * 60 + system.minute;
   EXPECT_LE(std::abs(minuteOfDay - (local.tm_hour * 60 + local.tm_min)), 1);
-  EXPECT_GE(system.millisecond, 0);
-  EXPECT_LT(system.millisecond, 1000);
-  EXPECT_EQ(processId(), GetCurrentProcessId());
+  EXPECT_EQ(windows.processId(), GetCurrentProcessId());
 }
 
 }  // namespace

@@ -10,9 +10,32 @@ namespace tiksweep::testing {
 const char* requestName(Request request) {
   static const char* const kNames[kRequestKinds] = {
       "findFirst", "findNext", "open",     "create", "read",  "write",  "truncate",  "seekToEnd",
-      "close",     "identity", "lock",     "touch",  "times", "remove", "attributes"};
+      "close",     "identity", "lock",     "touch",  "times", "remove", "attributes",
+      "openForAppend", "changeDirectory"};
   return kNames[static_cast<int>(request)];
 }
+
+namespace {
+
+// What a POSIX system would say for a failure of that meaning.
+std::string systemTextFor(const RequestStatus& status, std::uint16_t extendedError) {
+  if (status.critical) return "Input/output error";
+  switch (status.dosError) {
+    case dos::kFileNotFound:
+    case dos::kPathNotFound:
+      return "No such file or directory";
+    case dos::kAccessDenied:
+      return extendedError == dos::kSharingViolation || extendedError == dos::kLockViolation
+                 ? "Resource temporarily unavailable"
+                 : "Permission denied";
+    case dos::kInvalidHandle:
+      return "Bad file descriptor";
+    default:
+      return "error " + std::to_string(status.dosError);
+  }
+}
+
+}  // namespace
 
 FakeFileSystem::FakeFileSystem() = default;
 
@@ -133,6 +156,7 @@ std::optional<RequestStatus> FakeFileSystem::enter(Request request) {
     if (call == fault.atCall || (fault.persistent && call > fault.atCall)) {
       ++faultsFired_;
       extendedError_ = fault.extendedError != 0 ? fault.extendedError : fault.status.dosError;
+      failureText_ = systemTextFor(fault.status, extendedError_);
       return fault.status;
     }
   }
@@ -141,6 +165,7 @@ std::optional<RequestStatus> FakeFileSystem::enter(Request request) {
 
 RequestStatus FakeFileSystem::fail(std::uint16_t dosError) {
   extendedError_ = dosError;
+  failureText_ = systemTextFor(RequestStatus::failure(dosError), dosError);
   return RequestStatus::failure(dosError);
 }
 
@@ -182,7 +207,7 @@ RequestStatus FakeFileSystem::findFirst(std::string_view pattern, std::uint8_t,
   searchPattern_ = std::string(pattern);
   searchNext_ = 0;
   searching_ = true;
-  found.unlistableMatches = 0;
+  found.resetUnlistable();
   // The first match is found like a find-next, but without counting one: a fault set on find
   // next must fire on the nth find next the caller makes.
   RequestStatus first = scanNext(found);
@@ -203,7 +228,7 @@ RequestStatus FakeFileSystem::scanNext(FindBuffer& found) {
     const Entry* target = resolve(e.name);
     if (target == nullptr || target->kind != Kind::regular) continue;
     if (!fitsNameSlot(e.name)) {
-      ++found.unlistableMatches;
+      found.passOver(e.name);
       continue;
     }
     found.setName(e.name);
@@ -267,6 +292,8 @@ RequestStatus FakeFileSystem::write(PlatformHandle handle, const void* buffer, s
   auto it = handles_.find(handle);
   if (it == handles_.end()) return fail(dos::kInvalidHandle);
   if (it->second.mode == AccessMode::readOnly) return fail(dos::kAccessDenied);
+  if (it->second.append)
+    if (const Entry* e = byInode(it->second.inode)) it->second.position = e->data.size();
   const std::size_t room = diskCapacity_ > bytesWritten_ ? diskCapacity_ - bytesWritten_ : 0;
   written = std::min(size, room);
   bytesWritten_ += written;
@@ -329,6 +356,7 @@ RequestStatus FakeFileSystem::lock(PlatformHandle handle) {
     if (other != handle && file.inode == it->second.inode && file.locked) byOtherHandle = true;
   if (elsewhere || byOtherHandle) {
     extendedError_ = dos::kLockViolation;
+    failureText_ = "Resource temporarily unavailable";
     return RequestStatus::failure(dos::kAccessDenied);
   }
   it->second.locked = true;
@@ -353,6 +381,27 @@ RequestStatus FakeFileSystem::times(std::string_view name, FileTimes& times) {
   const Entry* e = resolve(name);
   if (e == nullptr) return fail(dos::kFileNotFound);
   times = e->times;
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::openForAppend(std::string_view name, PlatformHandle& handle) {
+  handle = kNoHandle;
+  if (auto injected = enter(Request::openForAppend)) return *injected;
+  Entry* e = resolve(name);
+  if (e == nullptr && find(name) == nullptr) {
+    entries_.push_back({std::string(name), Kind::regular, {}, false, {}, nextInode_++, {}, 1});
+    stamp(entries_.back());
+    e = &entries_.back();
+  }
+  if (e == nullptr || e->kind != Kind::regular || e->readOnly) return fail(dos::kAccessDenied);
+  handle = nextHandle_++;
+  handles_[handle] = OpenFile{e->inode, AccessMode::writeOnly, e->data.size(), false, true};
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::changeDirectory(std::string_view name) {
+  if (auto injected = enter(Request::changeDirectory)) return *injected;
+  directoryChanges_.emplace_back(name);
   return RequestStatus::success();
 }
 

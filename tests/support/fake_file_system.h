@@ -37,8 +37,10 @@ enum class Request {
   times,
   remove,
   attributes,
+  openForAppend,
+  changeDirectory,
 };
-inline constexpr int kRequestKinds = 15;
+inline constexpr int kRequestKinds = 17;
 const char* requestName(Request request);
 
 class FakeFileSystem : public FileSystem {
@@ -101,12 +103,17 @@ class FakeFileSystem : public FileSystem {
   void setExtendedError(std::uint16_t code) { extendedError_ = code; }
   // What ignoresLetterCase() answers; the directory itself stays case-sensitive either way.
   void setIgnoresLetterCase(bool ignores) { ignoresLetterCase_ = ignores; }
+  // The directories changeDirectory was asked for, in order.
+  const std::vector<std::string>& directoryChanges() const { return directoryChanges_; }
   // Handles that are open right now.
   int openHandles() const { return static_cast<int>(handles_.size()); }
 
   // FileSystem.
   std::uint8_t dosMajor() override { return dosMajor_; }
   std::uint16_t extendedError() override { return extendedError_; }
+  // The words a system would give for the last failure: "Permission denied" for access denied,
+  // and so on; what failWithText set, when a fault fired with it.
+  std::string failureText() override { return failureText_; }
   bool ignoresLetterCase() const override { return ignoresLetterCase_; }
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
                           FindBuffer& found) override;
@@ -125,6 +132,8 @@ class FakeFileSystem : public FileSystem {
   RequestStatus lock(PlatformHandle handle) override;
   RequestStatus touch(PlatformHandle handle, FileTimes& times) override;
   RequestStatus times(std::string_view name, FileTimes& times) override;
+  RequestStatus openForAppend(std::string_view name, PlatformHandle& handle) override;
+  RequestStatus changeDirectory(std::string_view name) override;
   RequestStatus remove(std::string_view name) override;
   RequestStatus attributes(std::string_view name, std::uint8_t& attributes) override;
 
@@ -146,6 +155,7 @@ class FakeFileSystem : public FileSystem {
     AccessMode mode;
     std::size_t position = 0;
     bool locked = false;
+    bool append = false;
   };
 
   // Counts the call, runs hooks, and gives the injected status if a fault fires.
@@ -176,6 +186,8 @@ class FakeFileSystem : public FileSystem {
   std::size_t bytesWritten_ = 0;
   // The search in progress: the pattern and the next index into entries_.
   std::vector<std::string> lockedElsewhere_;
+  std::vector<std::string> directoryChanges_;
+  std::string failureText_;
   FileTime now_{1'000'000'000, 0};
   std::string searchPattern_;
   std::size_t searchNext_ = 0;

@@ -22,6 +22,9 @@ class FakeTerminal : public Terminal {
   bool escapes = true;
   bool utf8 = true;
   bool foreground = true;
+  // Standard error: whether it goes to the terminal standard output is, and what it got.
+  bool errorOnOutputTerminal = false;
+  std::string errors;
   // How many times the process is to be found continued after a stop, one per takeResumed.
   int resumes = 0;
   Size windowSize{80, 25};
@@ -44,6 +47,11 @@ class FakeTerminal : public Terminal {
   Size size() override { return windowSize; }
   bool localeIsUtf8() override { return utf8; }
   bool writeOutput(std::string_view bytes) override;
+  bool writeError(std::string_view bytes) override {
+    errors += bytes;
+    return true;
+  }
+  bool errorIsOutputTerminal() override { return errorOnOutputTerminal; }
   void startScreen(int width, int height) override;
   void scrollRows(int lastRow, int count) override { screen_->scrollRows(lastRow, count); }
   void drawCells(int row, int column, std::span<const ScreenCell> cells) override {

@@ -1,0 +1,52 @@
+#include "console/run_log.h"
+
+#include <cstdio>
+
+namespace tiksweep {
+
+namespace {
+
+std::string wordsFor(FileSystem& fileSystem, std::string_view fallback) {
+  std::string text = fileSystem.failureText();
+  return text.empty() ? std::string(fallback) : text;
+}
+
+}  // namespace
+
+RunLog::RunLog(FileSystem& fileSystem, System& system) : fileSystem_(fileSystem), system_(system) {}
+
+RunLog::~RunLog() {
+  // Every line went out in a write of its own; the file keeps what was written, whatever the
+  // close says, and there is nobody left to tell.
+  if (isOpen()) (void)fileSystem_.close(handle_);
+}
+
+std::optional<std::string> RunLog::open(std::string_view name) {
+  PlatformHandle handle = kNoHandle;
+  const RequestStatus status = fileSystem_.openForAppend(name, handle);
+  if (!status.ok()) return wordsFor(fileSystem_, "not a file that can be written to");
+  handle_ = handle;
+  name_.assign(name);
+  return std::nullopt;
+}
+
+std::string RunLog::stamp(const LocalDateTime& now, std::uint32_t processId) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d tiksweep[%u] ", now.year,
+                now.month, now.day, now.hour, now.minute, now.second, processId);
+  return text;
+}
+
+std::optional<std::string> RunLog::line(std::string_view text) {
+  if (!isOpen()) return std::nullopt;
+  std::string line = stamp(system_.localDateTime(), system_.processId());
+  line += text;
+  line += '\n';
+  std::size_t written = 0;
+  const RequestStatus status = fileSystem_.write(handle_, line.data(), line.size(), written);
+  if (!status.ok()) return wordsFor(fileSystem_, "the write failed");
+  if (written < line.size()) return std::string("the disk is full");
+  return std::nullopt;
+}
+
+}  // namespace tiksweep

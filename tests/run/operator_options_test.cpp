@@ -1,0 +1,209 @@
+// What an operator asks of a run beyond its defaults, in-process on the fake platform: a dry run,
+// the log, and the diagnostics on standard error.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/run_log.h"
+#include "run/run_driver.h"
+#include "support/expected_report.h"
+#include "support/fake_file_system.h"
+#include "support/fake_system.h"
+#include "support/fake_terminal.h"
+#include "support/name_slots.h"
+
+namespace tiksweep::testing {
+namespace {
+
+constexpr char kStamp[] = "2026-12-22 05:20:11 tiksweep[1234] ";
+
+class OperatorOptions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    terminal.outputTty = false;
+    terminal.inputTty = false;
+    fs.addFile("Q-1", "FILE A.TIC\r\nFILE B.TIC\r\n");
+    fs.addFile("A.TIC");
+    fs.addFile("B.TIC");
+    fs.addFile("ORPHAN1.TIC");
+    fs.addFile("ORPHAN2.TIC");
+  }
+  int run(bool dryRun = false, bool withLog = true) {
+    RunOptions options;
+    options.dryRun = dryRun;
+    if (withLog) {
+      EXPECT_FALSE(log.open("run.log").has_value());
+    }
+    return runProgram(fs, terminal, options, withLog ? &log : nullptr);
+  }
+  std::string logged() const { return fs.contents("run.log"); }
+
+  FakeFileSystem fs;
+  FakeTerminal terminal;
+  FakeSystem system;
+  RunLog log{fs, system};
+};
+
+TEST_F(OperatorOptions, ADryRunShowsAndCountsTheOrphansAndDeletesNothing) {
+  fs.addFile("Tiksweep.$$$", "old");
+  EXPECT_EQ(run(true), 0);
+  EXPECT_EQ(fs.calls(Request::remove), 0);
+  for (const char* name : {"A.TIC", "B.TIC", "ORPHAN1.TIC", "ORPHAN2.TIC"})
+    EXPECT_TRUE(fs.exists(name)) << name;
+  EXPECT_EQ(fs.contents("Tiksweep.$$$"), padded("A.TIC") + padded("B.TIC"))
+      << "the keep list is written as in any run";
+  const std::string& out = terminal.output;
+  EXPECT_NE(out.find("ORPHANED TIC File " + padded("ORPHAN1.TIC") + "\r\n"), std::string::npos);
+  EXPECT_NE(out.find("ORPHANED TIC File " + padded("ORPHAN2.TIC") + "\r\n"), std::string::npos);
+  EXPECT_EQ(out.find("DELETING"), std::string::npos);
+  EXPECT_TRUE(out.ends_with("  Total Tics          =  4           \r\n"
+                            "  Number Orphaned     =  2 \r\n"
+                            "  Number of Tics Kept =  2 \r\n"))
+      << out;
+  EXPECT_EQ(logged(), std::string(kStamp) + "dry run: 4 TIC files, 2 orphaned, 2 kept\n");
+}
+
+TEST_F(OperatorOptions, TheLogHasALinePerDeletionPerFailureAndPerRunEachWrittenAlone) {
+  fs.failCall(Request::remove, 1, RequestStatus::failure(dos::kAccessDenied));
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(logged(), std::string(kStamp) + "failed ORPHAN1.TIC: Permission denied\n" + kStamp +
+                          "deleted ORPHAN2.TIC\n" + kStamp + "run: 4 TIC files, 1 deleted, 3 kept\n");
+  EXPECT_EQ(terminal.errors, "tiksweep: cannot delete ORPHAN1.TIC: Permission denied\n");
+  // The failed deletion is still shown; the report on standard output is that of any run.
+  EXPECT_NE(terminal.output.find("DELETING TIC File " + padded("ORPHAN1.TIC")), std::string::npos);
+}
+
+TEST_F(OperatorOptions, EveryEndOfARunIsLogged) {
+  struct End {
+    const char* title;
+    void (*setUp)(FakeFileSystem&);
+    std::string line;
+  } ends[] = {
+      {"an empty queue", [](FakeFileSystem& f) { f.erase("Q-1"); },
+       "run: the queue is empty, nothing deleted"},
+      {"no TIC files",
+       [](FakeFileSystem& f) {
+         for (const char* n : {"A.TIC", "B.TIC", "ORPHAN1.TIC", "ORPHAN2.TIC"}) f.erase(n);
+       },
+       "run: no TIC files, nothing deleted"},
+      {"an error stop",
+       [](FakeFileSystem& f) {
+         f.addFile("Tiksweep.$$$");
+         f.setLockedElsewhere("Tiksweep.$$$", true);
+       },
+       "stopped: 70 Permission denied (Tiksweep.$$$)"},
+  };
+  for (const End& end : ends) {
+    SCOPED_TRACE(end.title);
+    fs = FakeFileSystem();
+    SetUp();
+    end.setUp(fs);
+    RunLog fresh(fs, system);
+    ASSERT_FALSE(fresh.open("run.log").has_value());
+    runProgram(fs, terminal, {}, &fresh);
+    EXPECT_EQ(logged(), std::string(kStamp) + end.line + "\n");
+  }
+}
+
+TEST_F(OperatorOptions, ALogThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
+  ASSERT_FALSE(log.open("run.log").has_value());
+  fs.failCall(Request::write, 2, RequestStatus::failure(dos::kAccessDenied), true);
+  // Writes: the keep list's one block, then the log's lines.
+  EXPECT_EQ(runProgram(fs, terminal, {}, &log), 0);
+  EXPECT_EQ(fs.removed().size(), 2u);
+  EXPECT_EQ(terminal.errors, "tiksweep: cannot write to the log run.log: Permission denied\n");
+}
+
+// The diagnostic of each error stop names the file involved and gives the system's words,
+// where there are any; the report on standard output is unchanged by it.
+TEST_F(OperatorOptions, AnErrorStopIsToldOnStandardErrorWithTheFileInvolved) {
+  struct Stop {
+    const char* title;
+    void (*setUp)(FakeFileSystem&);
+    std::string diagnostic;
+  } stops[] = {
+      {"another run holds the lock",
+       [](FakeFileSystem& f) {
+         f.addFile("Tiksweep.$$$");
+         f.setLockedElsewhere("Tiksweep.$$$", true);
+       },
+       "Tiksweep.$$$: Permission denied (error 70): Resource temporarily unavailable"},
+      {"a queue file that cannot be read",
+       [](FakeFileSystem& f) {
+         // Opens: the keep list for its lock (and its creation) and for output, then Q-1.
+         f.failCall(Request::open, 3, RequestStatus::failure(dos::kAccessDenied));
+       },
+       "Q-1: Path/File access error (error 75): Permission denied"},
+      {"a queue file gone after the listing",
+       [](FakeFileSystem& f) { f.beforeCall(Request::open, 3, [&f] { f.erase("Q-1"); }); },
+       "Q-1: File not found (error 53): No such file or directory"},
+      {"a queue file whose name cannot be kept",
+       [](FakeFileSystem& f) { f.addFile("Q-0001.OUTBOUND", "FILE X.TIC\r\n"); },
+       "Q-0001.OUTBOUND: Bad file name (error 64)"},
+      {"a queue file made after the scan",
+       [](FakeFileSystem& f) {
+         f.beforeCall(Request::times, 1, [&f] { f.addFile("Q-2", "FILE ORPHAN1.TIC\r\n"); });
+       },
+       "Q-2: Too many files (error 67)"},
+      {"the keep list cut short between the phases",
+       [](FakeFileSystem& f) {
+         f.beforeCall(Request::open, 4, [&f] { f.addFile("Tiksweep.$$$", "A.TIC"); });
+       },
+       "Tiksweep.$$$: Input past end of file (error 62)"},
+      {"the TIC files cannot be searched",
+       [](FakeFileSystem& f) {
+         f.failCall(Request::findFirst, 3, RequestStatus::failure(dos::kAccessDenied));
+       },
+       "*.TIC: Path/File access error (error 75): Permission denied"},
+      {"too many kept names, no file to name",
+       [](FakeFileSystem& f) {
+         std::string lines;
+         for (int i = 0; i < 5462; ++i) lines += "FILE A.TIC\r\n";
+         f.addFile("Q-1", lines);
+       },
+       "Subscript out of range (error 9)"},
+  };
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.title);
+    fs = FakeFileSystem();
+    terminal = FakeTerminal();
+    SetUp();
+    stop.setUp(fs);
+    EXPECT_EQ(run(false, false), 1);
+    EXPECT_EQ(terminal.errors, "tiksweep: " + stop.diagnostic + "\n");
+    EXPECT_TRUE(fs.removed().empty());
+  }
+}
+
+// Standard error on the terminal that shows the full-screen report would write over it; there
+// the screen itself shows the failure. Elsewhere (redirected, or beside a plain report) it goes.
+TEST_F(OperatorOptions, DiagnosticsAreLeftOutOnlyWhileTheScreenIsDrawnOnTheirTerminal) {
+  const struct {
+    const char* title;
+    bool outputTty;
+    Terminal::Size size;
+    bool errorOnOutputTerminal;
+    bool told;
+  } cases[] = {
+      {"screen, standard error on it", true, {80, 25}, true, false},
+      {"screen, standard error elsewhere", true, {80, 25}, false, true},
+      {"plain report on a small terminal, standard error on it", true, {60, 20}, true, true},
+      {"redirected", false, {80, 25}, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    fs = FakeFileSystem();
+    terminal = FakeTerminal();
+    SetUp();
+    terminal.outputTty = terminal.inputTty = c.outputTty;
+    terminal.windowSize = c.size;
+    terminal.errorOnOutputTerminal = c.errorOnOutputTerminal;
+    fs.addFile("Q-0001.OUTBOUND");
+    EXPECT_EQ(run(false, false), 1);
+    EXPECT_EQ(terminal.errors.empty(), !c.told) << terminal.errors;
+  }
+}
+
+}  // namespace
+}  // namespace tiksweep::testing
