@@ -7,6 +7,7 @@
 
 #include "console/run_log.h"
 #include "run/run_driver.h"
+#include "support/ansi_screen.h"
 #include "support/expected_report.h"
 #include "support/fake_file_system.h"
 #include "support/fake_system.h"
@@ -62,6 +63,21 @@ TEST_F(OperatorOptions, ADryRunShowsAndCountsTheOrphansAndDeletesNothing) {
                             "  Number of Tics Kept =  2 \r\n"))
       << out;
   EXPECT_EQ(logged(), std::string(kStamp) + "dry run: 4 TIC files, 2 orphaned, 2 kept\n");
+}
+
+// On the screen, the word stands in the colours of DELETING, in its eight cells.
+TEST_F(OperatorOptions, ADryRunShowsOrphanedInTheColoursAndColumnsOfDeleting) {
+  terminal.outputTty = true;
+  AnsiScreen screen(80, 25);
+  // Times asked: ORPHAN1.TIC, Q-1 looked at again, then ORPHAN2.TIC: after the first line.
+  fs.beforeCall(Request::times, 3, [&] { screen.feed(terminal.output); });
+  EXPECT_EQ(run(true, false), 0);
+  EXPECT_EQ(rowText(screen.cells(), 12, 21, 50), "ORPHANED TIC File " + padded("ORPHAN1.TIC"));
+  for (int column = 20; column <= 29; ++column) {
+    const bool word = column >= 21 && column <= 28;
+    EXPECT_EQ(screen.cells()[11][column - 1].foreground, word ? 4 : 15) << column;
+    EXPECT_EQ(screen.cells()[11][column - 1].background, word ? 7 : 4) << column;
+  }
 }
 
 TEST_F(OperatorOptions, TheLogHasALinePerDeletionPerFailureAndPerRunEachWrittenAlone) {

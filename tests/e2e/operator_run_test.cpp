@@ -1,0 +1,267 @@
+// The operator's options on the built program: a dry run, another directory, the log, and the
+// diagnostics on standard error, as a scheduled job and a person at a terminal meet them.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/expected_report.h"
+#include "support/name_slots.h"
+#include "support/program_run.h"
+#include "support/run_outcome.h"
+#include "support/tmux_pane.h"
+
+namespace tiksweep::testing {
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+void fillQueue(const ScratchDir& dir) {
+  dir.write("Q-1", "FILE KEEP.TIC\r\n");
+  dir.write("KEEP.TIC", "k");
+  dir.write("ORPHAN.TIC", "o");
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// A log line: the local date and time, the program and its process, then what happened.
+const std::regex kLogLine(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d tiksweep\[\d+\] (.*))");
+
+// What the log's lines say, each checked for its stamp first.
+std::vector<std::string> logged(const std::string& log) {
+  std::vector<std::string> said;
+  for (const std::string& line : lines(log)) {
+    std::smatch match;
+    if (!std::regex_match(line, match, kLogLine)) {
+      ADD_FAILURE() << "not a log line: " << line;
+      continue;
+    }
+    said.push_back(match[1]);
+  }
+  EXPECT_TRUE(log.empty() || log.back() == '\n') << "the last line is whole";
+  return said;
+}
+
+TEST(OperatorRun, ADryRunShowsTheOrphansAndLeavesEveryFile) {
+  ScratchDir dir;
+  fillQueue(dir);
+  dir.write("Tiksweep.$$$", "an earlier run's");
+  RunOptions options;
+  options.arguments = {"--dry-run"};
+  const ProgramResult result = runBinary(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records = " + integerText(1) + kCrLf +
+                               "Processing Queue Record " + padded("Q-1") + kCrLf +
+                               "Keeping TIC File KEEP.TIC" + kCrLf + "ORPHANED TIC File " +
+                               padded("ORPHAN.TIC") + kCrLf +
+                               "  Total Tics          =  2           " + kCrLf +
+                               "  Number Orphaned     =  1 " + kCrLf +
+                               "  Number of Tics Kept =  1 " + kCrLf);
+  EXPECT_TRUE(dir.exists("ORPHAN.TIC") && dir.exists("KEEP.TIC"));
+  EXPECT_EQ(dir.read("Tiksweep.$$$"), padded("KEEP.TIC"));
+  EXPECT_EQ(result.errors, "");
+}
+
+TEST(OperatorRun, ADirectoryThatCannotBeEnteredIsOneLineAndStatus2) {
+  ScratchDir start;
+  fillQueue(start);
+  const std::string before = start.listing();
+  RunOptions options;
+  options.arguments = {"-C", start.file("missing")};
+  const ProgramResult result = runBinary(start.path(), options);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.errors, "tiksweep: cannot change to the directory '" + start.file("missing") +
+                               "': No such file or directory\n");
+  EXPECT_EQ(start.listing(), before) << "nothing touched where it started either";
+}
+
+// Started elsewhere, as a scheduler starts it: the log's name means what it meant there.
+TEST(OperatorRun, WithAnotherDirectoryTheLogIsNamedFromWhereItStarted) {
+  ScratchDir start, queue;
+  fillQueue(queue);
+  RunOptions options;
+  options.arguments = {"-C", queue.path(), "--log=run.log"};
+  const ProgramResult result = runBinary(start.path(), options);
+  EXPECT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_FALSE(queue.exists("ORPHAN.TIC"));
+  EXPECT_TRUE(queue.exists("Tiksweep.$$$"));
+  EXPECT_FALSE(queue.exists("run.log"));
+  EXPECT_EQ(logged(start.read("run.log")),
+            (std::vector<std::string>{"deleted ORPHAN.TIC", "run: 2 TIC files, 1 deleted, 1 kept"}));
+}
+
+TEST(OperatorRun, TheScheduledRunOfTheReadmeWorksAsWritten) {
+  ScratchDir queue, logs;
+  fillQueue(queue);
+  const std::string log = logs.file("tiksweep.log");
+  const CommandResult result = runIn(
+      "/", shellQuote(TIKSWEEP_BINARY) + " -C " + shellQuote(queue.path()) +
+               " --min-age=60 --log=" + shellQuote(log) + " >/dev/null");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "") << "nothing to mail";
+  // Every file here is younger than a minute, so nothing goes.
+  EXPECT_TRUE(queue.exists("ORPHAN.TIC"));
+  EXPECT_EQ(logged(logs.read("tiksweep.log")),
+            (std::vector<std::string>{"run: 2 TIC files, 0 deleted, 2 kept"}));
+}
+
+TEST(OperatorRun, AnErrorStopIsOnStandardErrorAndInTheLog) {
+  ScratchDir dir;
+  fillQueue(dir);
+  dir.write("Q-0001.OUTBOUND", "FILE ORPHAN.TIC\r\n");
+  RunOptions options;
+  options.arguments = {"--log=" + dir.file("run.log")};
+  const ProgramResult result = runBinary(dir.path(), options);
+  expectErrorStop(result, "Bad file name");
+  EXPECT_EQ(result.errors, "tiksweep: Q-0001.OUTBOUND: Bad file name (error 64)\n");
+  EXPECT_EQ(logged(dir.read("run.log")),
+            (std::vector<std::string>{"stopped: 64 Bad file name (Q-0001.OUTBOUND)"}));
+  EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
+}
+
+// Root may delete anything, so the refusal is met as another user: the directory is not theirs
+// to change, but the keep list (left by an earlier run) and the log are theirs to write.
+TEST(OperatorRun, AFailedDeletionIsLoggedAndToldWithTheSystemsReason) {
+  std::string reason;
+  if (!unprivilegedUserCanRunProgram(&reason)) GTEST_SKIP() << reason;
+  ScratchDir dir, logs;
+  fillQueue(dir);
+  dir.write("Tiksweep.$$$", "");
+  dir.setMode("Tiksweep.$$$", 0666);
+  dir.setMode("", 0755);
+  logs.setMode("", 0777);
+  RunOptions options;
+  options.asUnprivilegedUser = true;
+  options.arguments = {"--log=" + logs.file("run.log")};
+  const ProgramResult result = runBinary(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
+  EXPECT_NE(result.output.find("DELETING TIC File " + padded("ORPHAN.TIC")), std::string::npos);
+  EXPECT_TRUE(result.output.ends_with(streamTotals(2, 0, 1))) << result.output;
+  EXPECT_EQ(result.errors, "tiksweep: cannot delete ORPHAN.TIC: Permission denied\n");
+  EXPECT_EQ(logged(logs.read("run.log")),
+            (std::vector<std::string>{"failed ORPHAN.TIC: Permission denied",
+                                      "run: 2 TIC files, 0 deleted, 2 kept"}));
+}
+
+// A run killed in the middle of its deletions leaves whole lines only, one for every file it
+// deleted but perhaps the very last (killed between the deletion and its line), and no end.
+TEST(OperatorRun, AKilledRunLeavesALogTrueUpToItsLastDeletion) {
+  ScratchDir dir;
+  dir.write("Q-1", "FILE KEEP.TIC\r\n");
+  dir.write("KEEP.TIC", "k");
+  std::set<std::string> orphans;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = "O" + std::to_string(i) + ".TIC";
+    orphans.insert(name);
+    dir.write(name, "");
+  }
+  letFileClockPass(dir.path());
+  const std::string log = dir.file("run.log");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    const std::string logOption = "--log=" + log;
+    execl(TIKSWEEP_BINARY, TIKSWEEP_BINARY, logOption.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Until it has deleted a few, then SIGTERM.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (lines(dir.read("run.log")).size() < 20 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const std::vector<std::string> said = logged(dir.read("run.log"));
+  ASSERT_GE(said.size(), 20u);
+  std::set<std::string> logged;
+  for (const std::string& line : said) {
+    ASSERT_EQ(line.rfind("deleted ", 0), 0u) << line << ": only deletions, no end of a run";
+    logged.insert(line.substr(8));
+  }
+  std::size_t gone = 0;
+  for (const std::string& orphan : orphans) {
+    if (dir.exists(orphan)) {
+      EXPECT_EQ(logged.count(orphan), 0u) << orphan << " is logged but still there";
+    } else {
+      ++gone;
+    }
+  }
+  EXPECT_LE(gone - logged.size(), 1u) << "deleted files missing from the log";
+  EXPECT_TRUE(dir.exists("KEEP.TIC"));
+}
+
+// On the terminal that shows the full-screen report, standard error would write over it: there
+// the screen shows the report line alone. Sent to a file, the line is there.
+TEST(OperatorRun, AtTheTerminalTheScreenShowsTheStopAndStandardErrorStaysSilent) {
+  SKIP_WITHOUT_TMUX();
+  for (const bool errorToFile : {false, true}) {
+    SCOPED_TRACE(errorToFile ? "standard error to a file" : "standard error on the terminal");
+    ScratchDir dir;
+    fillQueue(dir);
+    dir.write("Q-0001.OUTBOUND", "FILE ORPHAN.TIC\r\n");
+    TmuxPane pane(80, 25);
+    const std::string errors = pane.scratch() + "/errors";
+    pane.start(shellQuote(TIKSWEEP_BINARY) + " </dev/null" +
+                   (errorToFile ? " 2>" + shellQuote(errors) : std::string()),
+               dir.path());
+    ASSERT_TRUE(pane.waitForExit());
+    EXPECT_EQ(pane.exitStatus(), 1);
+    const ShownCells cells = pane.capture();
+    bool report = false, diagnostic = false;
+    for (int row = 1; row <= 25; ++row) {
+      const std::string text = rowText(cells, row);
+      report = report || text.find("Bad file name in module TIKSWEEP") != std::string::npos;
+      diagnostic = diagnostic || text.find("tiksweep: ") != std::string::npos;
+    }
+    EXPECT_TRUE(report);
+    EXPECT_FALSE(diagnostic);
+    if (errorToFile) {
+      EXPECT_EQ(runIn("/", "cat " + shellQuote(errors)).out,
+                "tiksweep: Q-0001.OUTBOUND: Bad file name (error 64)\n");
+    }
+  }
+}
+
+// The preview as a person sees it; the word's colours are checked line by line in-process.
+TEST(OperatorRun, ADryRunAtTheTerminalEndsOnThePreviewScreen) {
+  SKIP_WITHOUT_TMUX();
+  ScratchDir dir;
+  fillQueue(dir);
+  TmuxPane pane(80, 25);
+  pane.start(shellQuote(TIKSWEEP_BINARY) + " --dry-run", dir.path());
+  ASSERT_TRUE(pane.waitForExit());
+  EXPECT_EQ(pane.exitStatus(), 0);
+  const ShownCells cells = pane.capture();
+  EXPECT_EQ(rowText(cells, 8, 21, 49), "Number of Queue Records =  1 ");
+  EXPECT_EQ(rowText(cells, 12, 21, 57), "  Total Tics          =  2           ");
+  EXPECT_EQ(rowText(cells, 13, 21, 47), "  Number Orphaned     =  1 ");
+  EXPECT_EQ(rowText(cells, 14, 21, 47), "  Number of Tics Kept =  1 ");
+  EXPECT_EQ(cells[12][20].background, 4) << "bright white on blue";
+  EXPECT_EQ(pane.cursor().row, 15);
+  EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
+}
+
+}  // namespace
+}  // namespace tiksweep::testing
