@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
-#include "console/glyphs.h"
-#include "platform/ansi_screen_encoder.h"
+#include "support/glyph_table.h"
 
 namespace tiksweep::testing {
 
 namespace {
-
-int ansiIndex(int paletteColor) {
-  return paletteColor < 8 ? ansiColor(paletteColor) : 8 + ansiColor(paletteColor - 8);
-}
 
 std::string describe(const ShownCell& cell) {
   return "'" + cell.text + "' " + std::to_string(cell.foreground) + "/" +
@@ -23,10 +18,9 @@ std::string describe(const ShownCell& cell) {
 
 ShownCell expectedCell(const Cell& cell, bool utf8) {
   ShownCell expected;
-  expected.text.clear();
-  appendGlyph(expected.text, cell.byte, utf8);
-  expected.foreground = ansiIndex(cell.attribute & 0x0F);
-  expected.background = ansiIndex((cell.attribute >> 4) & 0x07);
+  expected.text = utf8 ? kGlyphs[cell.byte] : glyphWithoutUtf8(cell.byte);
+  expected.foreground = ansiColourOf(cell.attribute & 0x0F);
+  expected.background = ansiColourOf((cell.attribute >> 4) & 0x07);
   expected.blink = (cell.attribute & 0x80) != 0;
   return expected;
 }
