@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -30,6 +31,11 @@ struct RouteCase {
   int height;
   bool foreground = true;  // false: started in the background of the terminal's shell
 };
+
+void PrintTo(const RouteCase& c, std::ostream* out) {
+  *out << (c.outputTty ? "a terminal" : "a file") << " of " << c.columns << " x " << c.rows
+       << (c.escapes ? "" : ", TERM dumb") << (c.foreground ? "" : ", in the background");
+}
 
 class ConsoleRoute : public ::testing::TestWithParam<RouteCase> {};
 
@@ -328,6 +334,11 @@ struct StreamCase {
   std::vector<std::pair<std::string, bool>> writes;
   std::string expected;
 };
+
+void PrintTo(const StreamCase& c, std::ostream* out) {
+  *out << c.writes.size() << (c.writes.size() == 1 ? " write" : " writes")
+       << (c.onTerminal ? " to a terminal" : " to a file");
+}
 
 class StreamRoute : public ::testing::TestWithParam<StreamCase> {};
 

@@ -4,6 +4,7 @@
 // and modes as they were; to a file the bytes go out as they are, since a file is no terminal.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@ std::string c0Glyphs() {
 
 // Queue lines, each "FILE " and a kept name.
 struct HostileRun {
+  const char* name;  // fit for a test name
   const char* title;
   std::vector<std::string> keptNames;
 };
@@ -58,7 +60,7 @@ struct HostileRun {
 HostileRun glyphRun() {
   const std::vector<std::string> attacks = {kClearAndRed, kTitleByBel, kTitleByST, kModes,
                                             highBytes(), c0Glyphs()};
-  HostileRun run{"escape sequences and high bytes", {"KEEP.TIC"}};
+  HostileRun run{"EscapesAndHighBytes", "escape sequences and high bytes", {"KEEP.TIC"}};
   std::string all(160, 'p');
   for (const auto& attack : attacks) {
     run.keptNames.push_back(attack);
@@ -74,7 +76,8 @@ HostileRun controlRun() {
   std::string veryLong = "VERYLONG.TIC ";
   const std::string pattern = "\x1b[2J\x9b" "31m\x1b]0;t\x07\xe2\x80\xae\xff";
   while (veryLong.size() < 3000) veryLong += pattern;
-  return {"controls and a very long line",
+  return {"ControlsAndAVeryLongLine",
+          "controls and a very long line",
           {"KEEP.TIC", "A\x07" "B\tC\x0b" "D.TIC", "\x0c" "CLEARED.TIC",
            "\x1c\x1d\x1e\x1fMOVES\nLF.TIC", veryLong, "LAST.TIC"}};
 }
@@ -134,11 +137,13 @@ const char kModesAsStarted[] =
     "title=before alternate=0 cursor=1 mouse=0 sgr=0 insert=0 keypad=0 keypadCursor=0 wrap=1 "
     "origin=0";
 
-class HostileTerminal : public ::testing::TestWithParam<HostileRun (*)()> {};
+void PrintTo(const HostileRun& run, std::ostream* out) { *out << run.title; }
+
+class HostileTerminal : public ::testing::TestWithParam<HostileRun> {};
 
 TEST_P(HostileTerminal, ScreenShowsGlyphsAndKeepsTheTerminalsTitleAndModes) {
   SKIP_WITHOUT_TMUX();
-  const HostileRun run = GetParam()();
+  const HostileRun& run = GetParam();
   ScratchDir dir;
   writeDirectory(dir, run);
   TmuxPane pane(80, 25);
@@ -165,7 +170,7 @@ TEST_P(HostileTerminal, ScreenShowsGlyphsAndKeepsTheTerminalsTitleAndModes) {
 }
 
 TEST_P(HostileTerminal, StreamToAFileCarriesTheBytesAsTheyAre) {
-  const HostileRun run = GetParam()();
+  const HostileRun& run = GetParam();
   ScratchDir dir;
   writeDirectory(dir, run);
   const testing::ProgramResult result = testing::runBinary(dir.path());
@@ -176,11 +181,8 @@ TEST_P(HostileTerminal, StreamToAFileCarriesTheBytesAsTheyAre) {
   EXPECT_EQ(dir.read("Tiksweep.$$$"), keepList);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, HostileTerminal, ::testing::Values(&glyphRun, &controlRun),
-                         [](const auto& info) {
-                           return info.index == 0 ? std::string("EscapesAndHighBytes")
-                                                  : std::string("ControlsAndAVeryLongLine");
-                         });
+INSTANTIATE_TEST_SUITE_P(Runs, HostileTerminal, ::testing::Values(glyphRun(), controlRun()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tiksweep
