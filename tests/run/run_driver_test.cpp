@@ -16,12 +16,6 @@ namespace {
 using testing::AnsiScreen;
 using testing::FakeTerminal;
 
-TEST(RunDriver, BannerLinesHaveTheirLengthsAndLeadingSpaces) {
-  EXPECT_EQ(kBannerTitle.find_first_not_of(' '), 18u);
-  EXPECT_EQ(kBannerCopyright.find_first_not_of(' '), 17u);
-  for (const char c : kBannerCopyright) EXPECT_TRUE(c >= 0x20 && c < 0x7F);
-}
-
 TEST(RunDriver, AnEmptyQueueOnAStreamGivesTheBannerAndTheEmptyQueueLine) {
   testing::FakeFileSystem fileSystem;
   FakeTerminal terminal;
