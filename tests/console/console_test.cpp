@@ -196,14 +196,16 @@ TEST_F(ScreenRoute, HostileBytesArriveAsGlyphsNeverAsControls) {
   EXPECT_EQ(testing::rowText(screen.cells(), 12, 21, 32), "←]0;title←[2") << "the bell leaves no cell";
 }
 
-TEST_F(ScreenRoute, WithoutUtf8EveryNonAsciiByteIsOnePlaceholder) {
+// A byte 0 (the unwritten slot of a listing shows twelve of them) is an empty cell, not a byte
+// the terminal cannot show.
+TEST_F(ScreenRoute, WithoutUtf8EveryNonAsciiByteIsOnePlaceholderAndANulASpace) {
   terminal.utf8 = false;
   Console console(terminal);
   AnsiScreen screen(80, 25);
   consoleClear(console);
-  consoleWrite(console, "a\x01\x1b\xb3\xff\x7f" "b", false);
+  consoleWrite(console, std::string("a\x01\x1b\xb3\xff\x7f" "b\0c", 9), false);
   screen.feed(terminal.output);
-  EXPECT_EQ(testing::rowText(screen.cells(), 1, 1, 7), "a?????b");
+  EXPECT_EQ(testing::rowText(screen.cells(), 1, 1, 9), "a?????b c");
   EXPECT_TRUE(screen.unexpected().empty()) << ::testing::PrintToString(screen.unexpected());
 }
 
@@ -373,6 +375,21 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"TabMovesTheColumnToTheNextStop", false, true,
                    {{"abc\t", false}, {std::string(72, 'x'), false}, {"y", false}},
                    "abc\t" + std::string(72, 'x') + "\r\ny"},
+        // From a column just before a stop the tab goes to that stop, 9, 17, 25, ..., not to the
+        // one after, and the fit rule counts from there: 72 bytes fit from column 9, 65 do not
+        // from column 17.
+        StreamCase{"TabFromColumn8GoesTo9", false, true,
+                   {{"1234567\t", false}, {std::string(72, 'x'), false}},
+                   "1234567\t" + std::string(72, 'x')},
+        StreamCase{"TabFromColumn16GoesTo17", false, true,
+                   {{std::string(15, 'a') + "\t", false}, {std::string(65, 'x'), false}},
+                   std::string(15, 'a') + "\t\r\n" + std::string(65, 'x')},
+        StreamCase{"TabFromColumn24GoesTo25", false, true,
+                   {{std::string(23, 'a') + "\t", false}, {std::string(56, 'x'), false}},
+                   std::string(23, 'a') + "\t" + std::string(56, 'x')},
+        StreamCase{"OnATerminalATabFromColumn8IsOneSpace", true, true,
+                   {{"1234567\t", false}, {std::string(72, 'x'), false}},
+                   "1234567 " + std::string(72, 'x')},
         StreamCase{"AnEmptyTextAddsOnlyItsLineEnd", false, true, {{"", true}, {"", false}}, "\r\n"},
         StreamCase{"OnATerminalBytesBecomeGlyphsAndTabsSpaces", true, true,
                    {{"a\x1b[1m\tz\x07\xb3", true}}, "a←[1m   z•│\r\n"},
