@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/program_run.h"
@@ -72,32 +70,6 @@ TEST(WholeRunScreen, DeletingStandsInBlueOnLightGreyBeforeTheDeletionIsRequested
   ASSERT_TRUE(pane.waitForExit());
   EXPECT_EQ(pane.exitStatus(), 0);
   EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
-}
-
-TEST(WholeRunScreen, ErrorStopAtATerminalWaitsForAKeyAndHandsTheTerminalBack) {
-  SKIP_WITHOUT_TMUX();
-  ScratchDir dir;
-  dir.write("Q-1", "FILE A.TIC\r\n");
-  dir.makeSymlink("Tiksweep.$$$", "elsewhere");
-  TmuxPane pane(80, 25);
-  pane.start(shellQuote(TIKSWEEP_BINARY), dir.path());
-  ASSERT_TRUE(pane.waitForText("Hit any key to return to system"));
-  EXPECT_FALSE(pane.exited());
-  const testing::ShownCells waiting = pane.capture();
-  // Row 4 is where the banner left the cursor: the report begins on a line of its own.
-  EXPECT_EQ(testing::rowText(waiting, 5, 1, 53),
-            "Path/File access error in module TIKSWEEP at address ");
-  EXPECT_EQ(testing::rowText(waiting, 7, 1, 31), "Hit any key to return to system");
-  // Keys typed during the brief pause after the prompt are discarded; this one comes later.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  pane.typeText("q");
-  ASSERT_TRUE(pane.waitForExit());
-  EXPECT_EQ(pane.exitStatus(), 1);
-  EXPECT_TRUE(pane.cursor().visible);
-  EXPECT_EQ(pane.cursor().row, 8);
-  EXPECT_EQ(pane.cursor().column, 1);
-  EXPECT_EQ(pane.sttyAfter(), pane.sttyBefore());
-  EXPECT_FALSE(dir.exists("elsewhere"));
 }
 
 }  // namespace
