@@ -5,10 +5,8 @@
 // screen. Whatever fails, the run ends the way that failure must end it: either it completes
 // with the result the failure leads to, or it stops with the error number of the failing step.
 // It never deletes a TIC file the queue names, the keep-list file never holds a byte the run did
-// not append in order, and the terminal is always handed back.
-//
-// Known faults are shown by tests of their own, skipped until mended; the sweep only counts the
-// fault points that hit them.
+// not append in order, and the terminal is always handed back. Each sweep prints how many fault
+// points it tried and how the runs ended.
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
