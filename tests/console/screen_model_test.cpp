@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FitRule,
     ::testing::Values(FitCase{"TooLongForTheRestStartsANewLine", 75, 10, 6, 1, 6, 11},
                       FitCase{"ExactFitLeavesTheDeferredWrap", 71, 10, 5, 71, 5, 81},
+                      FitCase{"OneByteTooManyStartsANewLine", 71, 11, 6, 1, 6, 12},
                       FitCase{"LongerThanALineAtColumnOneWraps", 1, 100, 5, 1, 6, 21},
                       FitCase{"EmptyTextNeverBreaks", 80, 0, 5, 80, 5, 80},
                       FitCase{"OneByteAtTheLastColumnFits", 80, 1, 5, 80, 5, 81}),

@@ -16,7 +16,7 @@ const WholeRun& roadOfOneRun() {
     WholeRun run;
     run.files = {
         {"Q-0001.OUT", "FILE ABCD1234.TIC\r\nFILE ABCD1234.TIC is the queued one\r\n"},
-        {"Q-0002.OUT", "FILE KEEP.TIC\r\nFILE ABCDEFGH.TIC " + std::string(37, 'x') + "\r\n"},
+        {"Q-0002.OUT", "FILE KEEP.TIC\r\nFILE ABCDEFGH.TIC " + std::string(31, 'x') + "\r\n"},
         {"ABCD1234.TIC", "t"},
         {"KEEP.TIC", "t"},
         {"ORPHAN.TIC", "t"},
@@ -36,7 +36,7 @@ const WholeRun& roadOfOneRun() {
         "                    Processing Queue Record Q-0002.OUT  ",
         "",
         "                    DELETING TIC File ORPHAN.TIC  is the queued one",
-        "ABCDEFGH.TIC xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+        "ABCDEFGH.TIC xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
     };
     // "DELETING" in blue on light grey.
     run.atFirstDeletion.runs = {{12, 21, 28, 4, 7}};
@@ -53,7 +53,7 @@ const WholeRun& roadOfOneRun() {
         "                    Processing Queue Record Q-0002.OUT  ",
         "",
         "                      Total Tics          =  4           queued one",
-        "ABCDEFGH.TIC xxxxxxx  Number Deleted      =  2 xxx",
+        "ABCDEFGH.TIC xxxxxxx  Number Deleted      =  2 ",
         "                      Number of Tics Kept =  4 ",
     };
     return run;

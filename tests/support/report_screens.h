@@ -13,9 +13,9 @@ namespace tiksweep::testing {
 // The banner, then "The Queue is Empty" on row 4; the cursor ends on row 5.
 LiteralScreen emptyQueueScreen(int rows = 25);
 
-// A run that goes the whole road: two queue files, kept names of 12, 30 and 50 bytes (the one of
-// 30 bytes leaves its tail after the shorter lines on row 12, the one of 50 does not fit there and
-// goes to row 13), and two orphans deleted.
+// A run that goes the whole road: two queue files, kept names of 12, 30 and 44 bytes (the one of
+// 30 bytes leaves its tail after the shorter lines on row 12; the one of 44, one byte more than
+// the rest of row 12 after "Keeping TIC File " holds, goes to row 13), and two orphans deleted.
 struct WholeRun {
   // Name and bytes of every file, in the directory's order; the queue files come first.
   std::vector<std::pair<std::string, std::string>> files;
