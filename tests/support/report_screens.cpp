@@ -22,7 +22,6 @@ const WholeRun& roadOfOneRun() {
         {"ORPHAN.TIC", "t"},
         {"OLD.TIC", "t"},
     };
-    run.queueFiles = {"Q-0001.OUT", "Q-0002.OUT"};
     run.atFirstDeletion.text = {
         kBannerTitleLine,
         kBannerCopyrightLine,

@@ -19,7 +19,6 @@ LiteralScreen emptyQueueScreen(int rows = 25);
 struct WholeRun {
   // Name and bytes of every file, in the directory's order; the queue files come first.
   std::vector<std::pair<std::string, std::string>> files;
-  std::vector<std::string> queueFiles;
   // The screen as the first deletion is asked for, and at the end (the cursor on row 15).
   LiteralScreen atFirstDeletion;
   LiteralScreen atEnd;
