@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -30,6 +31,11 @@ struct RouteCase {
   int height;
   bool foreground = true;  // false: started in the background of the terminal's shell
 };
+
+void PrintTo(const RouteCase& c, std::ostream* out) {
+  *out << (c.outputTty ? "a terminal" : "a file") << " of " << c.columns << " x " << c.rows
+       << (c.escapes ? "" : ", TERM dumb") << (c.foreground ? "" : ", in the background");
+}
 
 class ConsoleRoute : public ::testing::TestWithParam<RouteCase> {};
 
@@ -190,14 +196,16 @@ TEST_F(ScreenRoute, HostileBytesArriveAsGlyphsNeverAsControls) {
   EXPECT_EQ(testing::rowText(screen.cells(), 12, 21, 32), "←]0;title←[2") << "the bell leaves no cell";
 }
 
-TEST_F(ScreenRoute, WithoutUtf8EveryNonAsciiByteIsOnePlaceholder) {
+// A byte 0 (the unwritten slot of a listing shows twelve of them) is an empty cell, not a byte
+// the terminal cannot show.
+TEST_F(ScreenRoute, WithoutUtf8EveryNonAsciiByteIsOnePlaceholderAndANulASpace) {
   terminal.utf8 = false;
   Console console(terminal);
   AnsiScreen screen(80, 25);
   consoleClear(console);
-  consoleWrite(console, "a\x01\x1b\xb3\xff\x7f" "b", false);
+  consoleWrite(console, std::string("a\x01\x1b\xb3\xff\x7f" "b\0c", 9), false);
   screen.feed(terminal.output);
-  EXPECT_EQ(testing::rowText(screen.cells(), 1, 1, 7), "a?????b");
+  EXPECT_EQ(testing::rowText(screen.cells(), 1, 1, 9), "a?????b c");
   EXPECT_TRUE(screen.unexpected().empty()) << ::testing::PrintToString(screen.unexpected());
 }
 
@@ -329,6 +337,11 @@ struct StreamCase {
   std::string expected;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* out) {
+  *out << c.writes.size() << (c.writes.size() == 1 ? " write" : " writes")
+       << (c.onTerminal ? " to a terminal" : " to a file");
+}
+
 class StreamRoute : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(StreamRoute, WritesExactlyTheseBytes) {
@@ -359,9 +372,27 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"ExactFitNeedsNoBreak", false, true,
                    {{std::string(70, 'a'), false}, {"0123456789", false}},
                    std::string(70, 'a') + "0123456789"},
+        StreamCase{"OneByteTooManyBreaks", false, true,
+                   {{std::string(70, 'a'), false}, {"0123456789A", false}},
+                   std::string(70, 'a') + "\r\n0123456789A"},
         StreamCase{"TabMovesTheColumnToTheNextStop", false, true,
                    {{"abc\t", false}, {std::string(72, 'x'), false}, {"y", false}},
                    "abc\t" + std::string(72, 'x') + "\r\ny"},
+        // From a column just before a stop the tab goes to that stop, 9, 17, 25, ..., not to the
+        // one after, and the fit rule counts from there: 72 bytes fit from column 9, 65 do not
+        // from column 17.
+        StreamCase{"TabFromColumn8GoesTo9", false, true,
+                   {{"1234567\t", false}, {std::string(72, 'x'), false}},
+                   "1234567\t" + std::string(72, 'x')},
+        StreamCase{"TabFromColumn16GoesTo17", false, true,
+                   {{std::string(15, 'a') + "\t", false}, {std::string(65, 'x'), false}},
+                   std::string(15, 'a') + "\t\r\n" + std::string(65, 'x')},
+        StreamCase{"TabFromColumn24GoesTo25", false, true,
+                   {{std::string(23, 'a') + "\t", false}, {std::string(56, 'x'), false}},
+                   std::string(23, 'a') + "\t" + std::string(56, 'x')},
+        StreamCase{"OnATerminalATabFromColumn8IsOneSpace", true, true,
+                   {{"1234567\t", false}, {std::string(72, 'x'), false}},
+                   "1234567 " + std::string(72, 'x')},
         StreamCase{"AnEmptyTextAddsOnlyItsLineEnd", false, true, {{"", true}, {"", false}}, "\r\n"},
         StreamCase{"OnATerminalBytesBecomeGlyphsAndTabsSpaces", true, true,
                    {{"a\x1b[1m\tz\x07\xb3", true}}, "a←[1m   z•│\r\n"},

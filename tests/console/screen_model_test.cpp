@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace tiksweep {
@@ -41,6 +42,10 @@ struct FitCase {
   int cursorColumn;
 };
 
+void PrintTo(const FitCase& c, std::ostream* out) {
+  *out << c.length << (c.length == 1 ? " byte" : " bytes") << " from column " << c.column;
+}
+
 class FitRule : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitRule, PlacesTheTextAndTheCursor) {
@@ -60,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FitRule,
     ::testing::Values(FitCase{"TooLongForTheRestStartsANewLine", 75, 10, 6, 1, 6, 11},
                       FitCase{"ExactFitLeavesTheDeferredWrap", 71, 10, 5, 71, 5, 81},
+                      FitCase{"OneByteTooManyStartsANewLine", 71, 11, 6, 1, 6, 12},
                       FitCase{"LongerThanALineAtColumnOneWraps", 1, 100, 5, 1, 6, 21},
                       FitCase{"EmptyTextNeverBreaks", 80, 0, 5, 80, 5, 80},
                       FitCase{"OneByteAtTheLastColumnFits", 80, 1, 5, 80, 5, 81}),
@@ -101,10 +107,13 @@ TEST(ScreenModel, HundredBytesFromColumnOneLeaveNoEmptyRow) {
 }
 
 struct LineEndCase {
+  const char* name;
   int row;
   int rowAfter;
   int scrolls;
 };
+
+void PrintTo(const LineEndCase& c, std::ostream* out) { *out << "a line end on row " << c.row; }
 
 class LineEnd : public ::testing::TestWithParam<LineEndCase> {};
 
@@ -131,8 +140,10 @@ TEST_P(LineEnd, ScrollsOnlyTheScrollingArea) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LineEnd,
-                         ::testing::Values(LineEndCase{23, 24, 0}, LineEndCase{24, 24, 1},
-                                           LineEndCase{25, 24, 1}));
+                         ::testing::Values(LineEndCase{"AboveTheLastScrollingRow", 23, 24, 0},
+                                           LineEndCase{"OnTheLastScrollingRow", 24, 24, 1},
+                                           LineEndCase{"OnTheBottomRow", 25, 24, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScreenModel, WritingPastTheBottomRowScrollsAndNeverTouchesIt) {
   ScreenModel model = lettered();
@@ -152,6 +163,10 @@ struct ControlCase {
   int cursorColumn;
   std::string written;  // the bytes of columns column.. on row, after; empty: no cell changes
 };
+
+void PrintTo(const ControlCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(c.text) << " at row " << c.row << " column " << c.column;
+}
 
 class ControlByte : public ::testing::TestWithParam<ControlCase> {};
 
@@ -249,6 +264,10 @@ struct ColorCase {
   std::uint8_t attribute;
 };
 
+void PrintTo(const ColorCase& c, std::ostream* out) {
+  *out << c.foreground << " on " << c.background;
+}
+
 class ColorAttribute : public ::testing::TestWithParam<ColorCase> {};
 
 TEST_P(ColorAttribute, UsesForegroundModulo16BackgroundLowThreeBitsAndBlink) {
@@ -263,7 +282,11 @@ TEST_P(ColorAttribute, UsesForegroundModulo16BackgroundLowThreeBitsAndBlink) {
 INSTANTIATE_TEST_SUITE_P(Table, ColorAttribute,
                          ::testing::Values(ColorCase{15, 1, 0x1F}, ColorCase{1, 15, 0x71},
                                            ColorCase{7, 0, 0x07}, ColorCase{31, 0, 0x8F},
-                                           ColorCase{16, 9, 0x90}, ColorCase{0, 8, 0x00}));
+                                           ColorCase{16, 9, 0x90}, ColorCase{0, 8, 0x00}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.foreground) + "On" +
+                                  std::to_string(info.param.background);
+                         });
 
 TEST(ScreenModel, RawBytesMoveOnCarriageReturnAndLineFeedAndPutEverythingElse) {
   ScreenModel model = lettered();

@@ -17,7 +17,6 @@
 #include "console/run_error.h"
 #include "console/sequential_files.h"
 #include "platform/posix_file_system.h"
-#include "support/line_cases.h"
 #include "support/run_error_capture.h"
 
 namespace tiksweep {
@@ -68,19 +67,14 @@ class SequentialFilesOnDisk : public ::testing::Test {
   OpenFileTable files{platform};
 };
 
-TEST_F(SequentialFilesOnDisk, ReadsEveryLineCase) {
-  for (const testing::LineCase& c : testing::lineCases()) {
-    SCOPED_TRACE(c.name);
-    writeFile(dir / "Q-1.TXT", c.bytes);
-    EXPECT_EQ(readAll(name("Q-1.TXT")), c.lines);
-    // A CR LF split between two blocks, among others.
-    for (std::size_t offset : {0, 1, 4, 5}) {
-      const testing::LineCase moved = testing::acrossBlockBoundary(c, offset);
-      SCOPED_TRACE(moved.name);
-      writeFile(dir / "Q-1.TXT", moved.bytes);
-      EXPECT_EQ(readAll(name("Q-1.TXT")), moved.lines);
-    }
-  }
+// The lines across the boundaries of 512-byte blocks come back whole from a real file.
+TEST_F(SequentialFilesOnDisk, ReadsLinesAcrossBlocks) {
+  std::string data;
+  for (int i = 0; i < 100; ++i) data += "0123456789\r\n";
+  writeFile(dir / "Q-1.TXT", data + "last");
+  std::vector<std::string> expected(100, "0123456789");
+  expected.push_back("last");
+  EXPECT_EQ(readAll(name("Q-1.TXT")), expected);
 }
 
 TEST_F(SequentialFilesOnDisk, NameSlotOpensTheListedFileInItsOwnCase) {

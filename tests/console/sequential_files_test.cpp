@@ -8,7 +8,6 @@
 
 #include "console/run_error.h"
 #include "support/fake_file_system.h"
-#include "support/line_cases.h"
 #include "support/run_error_capture.h"
 
 namespace tiksweep {
@@ -37,26 +36,13 @@ class SequentialFiles : public ::testing::Test {
 
 // Reading.
 
-TEST_F(SequentialFiles, ReadsEveryLineCase) {
-  for (const testing::LineCase& c : testing::lineCases()) {
-    SCOPED_TRACE(c.name);
-    fs.addFile("Q-1.TXT", c.bytes);
-    EXPECT_EQ(readAll("Q-1.TXT"), c.lines);
-    for (std::size_t offset : {0, 1, 3, 4, 5}) {
-      const testing::LineCase moved = testing::acrossBlockBoundary(c, offset);
-      SCOPED_TRACE(moved.name);
-      fs.addFile("Q-1.TXT", moved.bytes);
-      EXPECT_EQ(readAll("Q-1.TXT"), moved.lines);
-    }
-  }
-  EXPECT_EQ(fs.openHandles(), 0);
-}
-
+// The line rules themselves are the line reader's (line_reader_test.cpp); here the blocks must
+// reach it whole, the lines across their boundaries included.
 TEST_F(SequentialFiles, ReadsInBlocksOf512) {
   std::string data;
   for (int i = 0; i < 100; ++i) data += "0123456789\r\n";  // 1,200 bytes: three blocks
   fs.addFile("Q-1.TXT", data);
-  EXPECT_EQ(readAll("Q-1.TXT").size(), 100u);
+  EXPECT_EQ(readAll("Q-1.TXT"), std::vector<std::string>(100, "0123456789"));
   // Three blocks and the read that finds the end.
   EXPECT_EQ(fs.calls(Request::read), 4);
 }

@@ -21,7 +21,6 @@ namespace tiksweep::testing {
 namespace {
 
 const std::string kCrLf = "\r\n";
-const std::string kBannerLine1 = "                  Tiksweep - A DBridge Queue Tic File Cleaner";
 
 std::set<std::string> ticFilesLeft(const ScratchDir& dir) {
   std::set<std::string> left;
@@ -30,16 +29,17 @@ std::set<std::string> ticFilesLeft(const ScratchDir& dir) {
   return left;
 }
 
-TEST(CleaningRun, BannerHasItsExactShape) {
+// The banner's text is expected whole elsewhere; whatever the copyright line's wording, it is
+// 63 printable characters, 17 of them leading spaces.
+TEST(CleaningRun, TheCopyrightLineHasItsShape) {
   ScratchDir empty;
   const std::string out = runBinary(empty.path()).output;
-  const std::string end = "The Queue is Empty\r\n";
-  ASSERT_TRUE(out.ends_with(end)) << out;
-  const std::string text = out.substr(0, out.size() - end.size());
-  ASSERT_EQ(text.substr(0, kBannerLine1.size() + 2), kBannerLine1 + kCrLf);
-  const std::string line2 = text.substr(kBannerLine1.size() + 2, 63);
+  const std::size_t start = out.find(kCrLf) + 2;
+  const std::size_t end = out.find(kCrLf, start);
+  ASSERT_NE(end, std::string::npos) << out;
+  const std::string line2 = out.substr(start, end - start);
+  EXPECT_EQ(line2.size(), 63u) << line2;
   EXPECT_EQ(line2.find_first_not_of(' '), 17u);
-  EXPECT_EQ(text.substr(kBannerLine1.size() + 2 + 63), kCrLf + kCrLf);
   for (const char c : line2) EXPECT_TRUE(c >= 0x20 && c < 0x7F);
 }
 

@@ -1,25 +1,27 @@
 // Queue lines made to attack the terminal: escape, CSI and OSC sequences, C1 bytes and the rest of
 // 128-255, C0 controls, very long lines. On the screen the run must show every such byte as its
-// code page 437 glyph (or do what the screen model does with it) and leave the terminal's title
-// and modes as they were; to a file the bytes go out as they are, since a file is no terminal.
+// code page 437 glyph (or do what the report does with it: a tab moves on, a form feed clears,
+// a line feed ends the line) and leave the terminal's title and modes as they were; to a file
+// the bytes go out as they are, since a file is no terminal.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "console/screen_model.h"
-#include "run/run_driver.h"
 #include "support/expected_report.h"
 #include "support/name_slots.h"
 #include "support/program_run.h"
+#include "support/screen_cells.h"
 #include "support/tmux_pane.h"
 
 namespace tiksweep {
 namespace {
 
+using testing::kBannerCopyrightLine;
+using testing::kBannerTitleLine;
 using testing::padded;
-
 using testing::ScratchDir;
 using testing::shellQuote;
 using testing::TmuxPane;
@@ -46,10 +48,13 @@ std::string c0Glyphs() {
   return bytes + "\x7f.TIC";
 }
 
-// Queue lines, each "FILE " and a kept name.
+// Queue lines, each "FILE " and a kept name, and the screen the run must leave: one queue file,
+// its kept names, ORPHAN.TIC deleted.
 struct HostileRun {
+  const char* name;  // fit for a test name
   const char* title;
   std::vector<std::string> keptNames;
+  testing::LiteralScreen screen;
 };
 
 // Every sequence once as a name of its own, then all of them together in one last name that
@@ -58,13 +63,35 @@ struct HostileRun {
 HostileRun glyphRun() {
   const std::vector<std::string> attacks = {kClearAndRed, kTitleByBel, kTitleByST, kModes,
                                             highBytes(), c0Glyphs()};
-  HostileRun run{"escape sequences and high bytes", {"KEEP.TIC"}};
+  HostileRun run{"EscapesAndHighBytes", "escape sequences and high bytes", {"KEEP.TIC"}, {}};
   std::string all(160, 'p');
   for (const auto& attack : attacks) {
     run.keptNames.push_back(attack);
     all += attack;
   }
   run.keptNames.push_back(all);
+  // Each name is written over the last on row 12 from column 38, so only tails stay there; the
+  // last is pushed to row 13, where its padding fills rows 13 and 14 before the attacks come.
+  run.screen.text = {
+      kBannerTitleLine,
+      kBannerCopyrightLine,
+      "",
+      "",
+      "",
+      "",
+      "",
+      "                    Number of Queue Records =  1",
+      "",
+      "                    Processing Queue Record Q-1",
+      "",
+      "                      Total Tics          =  2           ⌂.TIC",
+      "pppppppppppppppppppp  Number Deleted      =  1 ppppppppppppppppppppppppppppppppp",
+      "pppppppppppppppppppp  Number of Tics Kept =  8 ppppppppppppppppppppppppppppppppp",
+      "←[2J←[31mRED.TIC←]0;pwned by BELT1.TIC←]2;pwned by ST←\\T2.TIC←[?1049h←[?1000h←[?",
+      "1006h←[4h←=←[?1h←[?7l←[?6hMODES.TICÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼",
+      "¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ",
+      "²■\u00A0.TIC☺☻♥♦♣♠◘♫☼►◄↕‼¶§▬↨↑↓←⌂.TIC",
+  };
   return run;
 }
 
@@ -74,9 +101,39 @@ HostileRun controlRun() {
   std::string veryLong = "VERYLONG.TIC ";
   const std::string pattern = "\x1b[2J\x9b" "31m\x1b]0;t\x07\xe2\x80\xae\xff";
   while (veryLong.size() < 3000) veryLong += pattern;
-  return {"controls and a very long line",
-          {"KEEP.TIC", "A\x07" "B\tC\x0b" "D.TIC", "\x0c" "CLEARED.TIC",
-           "\x1c\x1d\x1e\x1fMOVES\nLF.TIC", veryLong, "LAST.TIC"}};
+  HostileRun run{"ControlsAndAVeryLongLine",
+                 "controls and a very long line",
+                 {"KEEP.TIC", "A\x07" "B\tC\x0b" "D.TIC", "\x0c" "CLEARED.TIC",
+                  "\x1c\x1d\x1e\x1fMOVES\nLF.TIC", veryLong, "LAST.TIC"},
+                 {}};
+  // The form feed cleared the banner away; the long line, 17 glyphs over and over (the bell
+  // leaves no cell), scrolled everything else off and stands under the totals.
+  run.screen.text = {
+      "m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[",
+      "2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓ",
+      "Ç«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←",
+      "]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J",
+      "¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«",
+      "\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0",
+      ";tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢3",
+      "1m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←",
+      "[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;t",
+      "ΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m",
+      "←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2",
+      "J¢31m←]0;tΓÇ«\u00A0←[2J¢3  Total Tics          =  2           ]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ",
+      "«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←  Number Deleted      =  1 ;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]",
+      "0;tΓÇ«\u00A0←[2J¢31m←]0;t  Number of Tics Kept =  6 1m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢",
+      "31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0",
+      "←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;",
+      "tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31",
+      "m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[",
+      "2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓ",
+      "Ç«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←",
+      "]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J",
+      "¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«",
+      "\u00A0←[2J¢31m←]0;tΓÇ«\u00A0←[2J¢31m←]0;tΓÇ«\u00A0",
+  };
+  return run;
 }
 
 // The queue file's bytes; "FILE " puts the first space at position 5, so each kept name is
@@ -91,17 +148,6 @@ void writeDirectory(const ScratchDir& dir, const HostileRun& run) {
   dir.write("Q-1", queueBytes(run));
   dir.write("KEEP.TIC", "k");
   dir.write("ORPHAN.TIC", "o");
-}
-
-// The screen the run must leave: one queue file, its kept names, ORPHAN.TIC deleted.
-ScreenModel expectedScreen(const HostileRun& run) {
-  ScreenModel model = testing::bannerScreen();
-  testing::showQueueCount(model, 1);
-  testing::showQueueFile(model, "Q-1");
-  for (const auto& name : run.keptNames) testing::showKeptName(model, name);
-  testing::showDeletion(model, "ORPHAN.TIC");
-  testing::showTotals(model, 2, 1, static_cast<int>(run.keptNames.size()));
-  return model;
 }
 
 // What the stream carries for one text after "Keeping TIC File " (the stream's column 18): the
@@ -134,11 +180,13 @@ const char kModesAsStarted[] =
     "title=before alternate=0 cursor=1 mouse=0 sgr=0 insert=0 keypad=0 keypadCursor=0 wrap=1 "
     "origin=0";
 
-class HostileTerminal : public ::testing::TestWithParam<HostileRun (*)()> {};
+void PrintTo(const HostileRun& run, std::ostream* out) { *out << run.title; }
+
+class HostileTerminal : public ::testing::TestWithParam<HostileRun> {};
 
 TEST_P(HostileTerminal, ScreenShowsGlyphsAndKeepsTheTerminalsTitleAndModes) {
   SKIP_WITHOUT_TMUX();
-  const HostileRun run = GetParam()();
+  const HostileRun& run = GetParam();
   ScratchDir dir;
   writeDirectory(dir, run);
   TmuxPane pane(80, 25);
@@ -147,7 +195,7 @@ TEST_P(HostileTerminal, ScreenShowsGlyphsAndKeepsTheTerminalsTitleAndModes) {
   ASSERT_TRUE(pane.waitForExit());
   EXPECT_EQ(pane.exitStatus(), 0);
 
-  const auto found = testing::differences(pane.capture(), expectedScreen(run), true, 20);
+  const auto found = testing::differences(pane.capture(), run.screen, 20);
   EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
   EXPECT_EQ(pane.format(kModeFormat), kModesAsStarted);
   EXPECT_EQ(pane.format("#{scroll_region_upper} #{scroll_region_lower}"), "0 24");
@@ -165,7 +213,7 @@ TEST_P(HostileTerminal, ScreenShowsGlyphsAndKeepsTheTerminalsTitleAndModes) {
 }
 
 TEST_P(HostileTerminal, StreamToAFileCarriesTheBytesAsTheyAre) {
-  const HostileRun run = GetParam()();
+  const HostileRun& run = GetParam();
   ScratchDir dir;
   writeDirectory(dir, run);
   const testing::ProgramResult result = testing::runBinary(dir.path());
@@ -176,11 +224,8 @@ TEST_P(HostileTerminal, StreamToAFileCarriesTheBytesAsTheyAre) {
   EXPECT_EQ(dir.read("Tiksweep.$$$"), keepList);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, HostileTerminal, ::testing::Values(&glyphRun, &controlRun),
-                         [](const auto& info) {
-                           return info.index == 0 ? std::string("EscapesAndHighBytes")
-                                                  : std::string("ControlsAndAVeryLongLine");
-                         });
+INSTANTIATE_TEST_SUITE_P(Runs, HostileTerminal, ::testing::Values(glyphRun(), controlRun()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tiksweep

@@ -1,7 +1,7 @@
 // The built program with its standard output redirected to a file.
 #include <gtest/gtest.h>
 
-#include "run/run_driver.h"
+#include "support/expected_report.h"
 #include "support/program_run.h"
 
 namespace tiksweep {
@@ -16,8 +16,7 @@ TEST(StreamRoute, RedirectedOutputHoldsExactlyTheBannerAndTheEmptyQueueLine) {
   const auto result = runIn(directory, shellQuote(TIKSWEEP_BINARY) + " > report.txt");
   EXPECT_EQ(result.status, 0);
   const std::string report = directory.read("report.txt");
-  EXPECT_EQ(report, std::string(kBannerTitle) + "\r\n" + std::string(kBannerCopyright) +
-                        "\r\n\r\nThe Queue is Empty\r\n");
+  EXPECT_EQ(report, testing::streamBanner() + "The Queue is Empty\r\n");
   EXPECT_EQ(report.find('\x1b'), std::string::npos);
   EXPECT_TRUE(result.err.empty()) << result.err;
 }

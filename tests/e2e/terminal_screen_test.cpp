@@ -1,11 +1,10 @@
 // The built program in a real terminal (tmux), read back cell by cell and compared with the
-// screen model of the same run.
+// screen written down for the run.
 #include <gtest/gtest.h>
 
-#include "console/screen_model.h"
-#include "run/run_driver.h"
 #include "support/expected_report.h"
 #include "support/program_run.h"
+#include "support/report_screens.h"
 #include "support/tmux_pane.h"
 
 namespace tiksweep {
@@ -15,15 +14,9 @@ using testing::ScratchDir;
 using testing::shellQuote;
 using testing::TmuxPane;
 
-ScreenModel emptyQueueScreen(int columns, int rows) {
-  ScreenModel model = testing::bannerScreen(columns, rows);
-  model.write("The Queue is Empty", true);
-  return model;
-}
-
 class TerminalScreen : public ::testing::TestWithParam<int> {};
 
-TEST_P(TerminalScreen, AnEmptyQueueRunShowsTheModelAndHandsTheTerminalBack) {
+TEST_P(TerminalScreen, AnEmptyQueueRunShowsItsScreenAndHandsTheTerminalBack) {
   SKIP_WITHOUT_TMUX();
   const int rows = GetParam();
   ScratchDir directory;
@@ -32,7 +25,7 @@ TEST_P(TerminalScreen, AnEmptyQueueRunShowsTheModelAndHandsTheTerminalBack) {
   ASSERT_TRUE(pane.waitForExit());
   EXPECT_EQ(pane.exitStatus(), 0);
 
-  const auto found = testing::differences(pane.capture(), emptyQueueScreen(80, rows));
+  const auto found = testing::differences(pane.capture(), testing::emptyQueueScreen(rows));
   EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
   const testing::PaneCursor cursor = pane.cursor();
   EXPECT_TRUE(cursor.visible);
@@ -62,8 +55,8 @@ TEST(SmallTerminal, GetsThePlainReportWithoutColoursAndIsHandedBack) {
   EXPECT_EQ(pane.exitStatus(), 0);
   const testing::ShownCells cells = pane.capture();
   // The 61-column title fits in 70; each line stands at column 1 of its own row.
-  EXPECT_EQ(testing::rowText(cells, 1, 1, 61), kBannerTitle);
-  EXPECT_EQ(testing::rowText(cells, 2, 1, 63), kBannerCopyright);
+  EXPECT_EQ(testing::rowText(cells, 1, 1, 61), testing::kBannerTitleLine);
+  EXPECT_EQ(testing::rowText(cells, 2, 1, 63), testing::kBannerCopyrightLine);
   EXPECT_EQ(testing::rowText(cells, 4, 1, 18), "The Queue is Empty");
   for (const auto& line : cells)
     for (const auto& cell : line) ASSERT_TRUE(cell.foreground == -1 && cell.background == -1);

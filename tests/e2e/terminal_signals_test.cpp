@@ -1,135 +1,38 @@
 // Interrupt keys and signals against the built program in a real terminal (tmux). While the run
-// holds the terminal, Ctrl-C, Ctrl-\ and Ctrl-Z are keys, not signals: they neither stop the
-// run nor end the error stop's wait any other way than a key does, and what was typed never
-// reaches the shell afterwards; Ctrl-S does not freeze it. A termination signal still ends the
-// program, by that signal, with the terminal handed back (settings, cursor, colours, scroll
-// region), even when the terminal's output is stopped; a stop signal hands the terminal back
-// for the time of the stop. A run started in the background leaves the terminal alone.
-//
-// A run is held in the middle by stopping the terminal's output from outside (tcflow), which
-// nothing the program does can undo: it waits in its first write to the screen until the test
-// lets the output go on.
-#include <fcntl.h>
+// holds the terminal, Ctrl-C, Ctrl-\ and Ctrl-Z are keys, not signals: they do not stop the run,
+// and what was typed never reaches the shell afterwards; Ctrl-S does not freeze it. (At the error
+// stop's wait they are the key it waits for: error_stop_terminal_test.cpp.) A termination signal
+// still ends the program, by that signal, with the terminal handed back (settings, cursor,
+// colours, scroll region), even when the terminal's output is stopped; a stop signal hands the
+// terminal back for the time of the stop. A run started in the background leaves the terminal
+// alone.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "support/pane_program.h"
 #include "support/program_run.h"
 #include "support/tmux_pane.h"
 
 namespace tiksweep {
 namespace {
 
+using testing::expectHandedBack;
+using testing::paneCommand;
+using testing::processState;
+using testing::programPid;
 using testing::ScratchDir;
+using testing::setOutputFlow;
 using testing::shellQuote;
+using testing::shows;
 using testing::TmuxPane;
-
-bool shows(const testing::ShownCells& cells, const std::string& text) {
-  for (int row = 1; row <= static_cast<int>(cells.size()); ++row)
-    if (testing::rowText(cells, row).find(text) != std::string::npos) return true;
-  return false;
-}
-
-bool waitForFile(const std::string& path, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!std::filesystem::exists(path)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-// The command for the pane: the program under a shell that first writes the program's process
-// number (exec keeps it) and, if asked, waits for a file before it starts the program. After the
-// program, whatever is left unread on the terminal is saved to a file, so a test can see whether
-// keys typed during the run spilled into the shell.
-std::string paneCommand(const TmuxPane& pane, bool waitForGo) {
-  const std::string s = pane.scratch();
-  std::string inner = "echo $$ > " + shellQuote(s + "/pid") + "; ulimit -c 0; ";
-  if (waitForGo) inner += "while [ ! -e " + shellQuote(s + "/go") + " ]; do sleep 0.02; done; ";
-  inner += "exec " + shellQuote(TIKSWEEP_BINARY);
-  return "sh -c " + shellQuote(inner) + "; status=$?; saved=$(stty -g); stty -icanon min 0 time 1; " +
-         "dd bs=256 count=1 of=" + shellQuote(s + "/unread") + " 2>/dev/null; stty \"$saved\"; " +
-         "(exit $status)";
-}
-
-int programPid(const TmuxPane& pane) {
-  if (!waitForFile(pane.scratch() + "/pid", std::chrono::seconds(10))) return -1;
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the shell writes it whole
-  return std::atoi(testing::runIn(pane.scratch(), "cat pid").out.c_str());
-}
-
-// Whether the terminal of the pane is in the run's mode: no signals from keys.
-bool waitForRunMode(const TmuxPane& pane, std::chrono::milliseconds timeout) {
-  const std::string tty = pane.format("#{pane_tty}");
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    const std::string settings = testing::runIn("/", "stty -a -F " + shellQuote(tty)).out;
-    if (settings.find("-isig") != std::string::npos) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
-// Stops or restarts the output of the pane's terminal, as a terminal's own flow control would.
-void setOutputFlow(const TmuxPane& pane, bool flowing) {
-  const std::string tty = pane.format("#{pane_tty}");
-  const int descriptor = open(tty.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(descriptor, 0) << tty;
-  ASSERT_EQ(tcflow(descriptor, flowing ? TCOON : TCOOFF), 0);
-  close(descriptor);
-}
-
-// The process's state letter from /proc: 'T' while it is stopped.
-char processState(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
-}
-
-// Whether the process is gone (or only waits to be reaped) within timeout.
-bool waitForEnd(int pid, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (kill(pid, 0) == 0 && processState(pid) != 'Z') {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-bool waitForState(int pid, char state, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (processState(pid) != state) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-std::string ttySettings(const TmuxPane& pane) {
-  return testing::runIn("/", "stty -a -F " + shellQuote(pane.format("#{pane_tty}"))).out;
-}
-
-void expectHandedBack(TmuxPane& pane) {
-  EXPECT_EQ(pane.sttyAfter(), pane.sttyBefore());
-  EXPECT_FALSE(pane.sttyBefore().empty());
-  EXPECT_TRUE(pane.cursor().visible);
-  EXPECT_EQ(pane.format("#{scroll_region_upper} #{scroll_region_lower}"), "0 24");
-  const testing::ShownCell next = pane.probe();
-  EXPECT_EQ(next.foreground, -1) << "colours are reset";
-  EXPECT_EQ(next.background, -1);
-  EXPECT_FALSE(next.blink || next.bold || next.reverse);
-}
+using testing::ttySettings;
+using testing::waitForRunMode;
 
 TEST(TerminalSignals, InterruptKeysDuringARunAreKeysAndTheRunEndsNormally) {
   SKIP_WITHOUT_TMUX();
@@ -144,7 +47,7 @@ TEST(TerminalSignals, InterruptKeysDuringARunAreKeysAndTheRunEndsNormally) {
   // Output stopped before the program starts holds the run at its first screen write, after it
   // has taken the terminal: the keys below reach it while it runs, whatever its speed.
   setOutputFlow(pane, false);
-  std::ofstream(pane.scratch() + "/go").close();
+  testing::letProgramGo(pane);
   ASSERT_TRUE(waitForRunMode(pane, std::chrono::seconds(10)));
   for (const char* key : {"C-c", "C-\\", "C-z"}) pane.pressKey(key);
   pane.typeText("typed during the run");
@@ -162,7 +65,7 @@ TEST(TerminalSignals, InterruptKeysDuringARunAreKeysAndTheRunEndsNormally) {
   EXPECT_EQ(pane.cursor().row, 15);
   EXPECT_EQ(pane.cursor().column, 1);
   expectHandedBack(pane);
-  EXPECT_EQ(testing::runIn(pane.scratch(), "cat unread").out, "")
+  EXPECT_EQ(testing::unreadInput(pane), "")
       << "keys typed during the run are dropped, not left for the shell";
   EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
 }
@@ -180,7 +83,7 @@ TEST(TerminalSignals, ControlSFreezesNothing) {
   pane.start(paneCommand(pane, true), dir.path());
   ASSERT_GT(programPid(pane), 0);
   pane.pressKey("C-s");
-  std::ofstream(pane.scratch() + "/go").close();
+  testing::letProgramGo(pane);
   ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10))) << "frozen by Ctrl-S";
   EXPECT_EQ(pane.exitStatus(), 0);
   EXPECT_EQ(testing::rowText(pane.capture(), 14, 21, 47), "  Number of Tics Kept =  1 ");
@@ -201,11 +104,11 @@ TEST(TerminalSignals, ATerminationSignalEndsARunHeldByStoppedOutput) {
   const int pid = programPid(pane);
   ASSERT_GT(pid, 0);
   setOutputFlow(pane, false);
-  std::ofstream(pane.scratch() + "/go").close();
+  testing::letProgramGo(pane);
   ASSERT_TRUE(waitForRunMode(pane, std::chrono::seconds(10)));
   pane.pressKey("C-s");
   ASSERT_EQ(kill(pid, SIGTERM), 0);
-  ASSERT_TRUE(waitForEnd(pid, std::chrono::seconds(10))) << "the program hangs in its signal handler";
+  ASSERT_TRUE(testing::waitForEnd(pid, std::chrono::seconds(10))) << "the program hangs in its signal handler";
   setOutputFlow(pane, true);
   ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10)));
   EXPECT_EQ(pane.exitStatus(), 128 + SIGTERM);
@@ -240,7 +143,7 @@ TEST(TerminalSignals, AStopSignalHandsTheTerminalBackUntilTheProgramIsContinued)
   EXPECT_NE(inRunMode.find("-ixon"), std::string::npos);
 
   ASSERT_EQ(kill(pid, SIGTSTP), 0);
-  ASSERT_TRUE(waitForState(pid, 'T', std::chrono::seconds(10)));
+  ASSERT_TRUE(testing::waitForState(pid, 'T', std::chrono::seconds(10)));
   EXPECT_EQ(ttySettings(pane), pane.sttyBefore()) << "handed back while stopped";
   EXPECT_TRUE(pane.cursor().visible);
 
@@ -285,28 +188,6 @@ void makeErrorStopDirectory(const ScratchDir& dir) {
   dir.write("Q-1", "FILE A.TIC\r\n");
   dir.write("ORPHAN.TIC", "o");
   dir.makeSymlink("Tiksweep.$$$", "elsewhere");
-}
-
-TEST(TerminalSignals, InterruptKeysAtTheErrorStopsWaitAreTheKeyItWaitsFor) {
-  SKIP_WITHOUT_TMUX();
-  for (const char* key : {"C-c", "C-\\"}) {
-    SCOPED_TRACE(key);
-    ScratchDir dir;
-    makeErrorStopDirectory(dir);
-    TmuxPane pane(80, 25);
-    pane.start(paneCommand(pane, false), dir.path());
-    ASSERT_TRUE(pane.waitForText("Hit any key to return to system"));
-    // Keys typed during the pause before the wait are dropped; this one comes after it.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    pane.pressKey(key);
-    ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10)));
-    EXPECT_EQ(pane.exitStatus(), 1) << "ended as by any key, not by a signal";
-    EXPECT_EQ(pane.cursor().row, 8);
-    EXPECT_EQ(pane.cursor().column, 1);
-    expectHandedBack(pane);
-    EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
-    EXPECT_FALSE(dir.exists("elsewhere"));
-  }
 }
 
 TEST(TerminalSignals, TerminationSignalAtTheErrorStopsWaitEndsByItWithTheTerminalHandedBack) {

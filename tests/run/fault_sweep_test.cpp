@@ -5,10 +5,8 @@
 // screen. Whatever fails, the run ends the way that failure must end it: either it completes
 // with the result the failure leads to, or it stops with the error number of the failing step.
 // It never deletes a TIC file the queue names, the keep-list file never holds a byte the run did
-// not append in order, and the terminal is always handed back.
-//
-// Known faults are shown by tests of their own, skipped until mended; the sweep only counts the
-// fault points that hit them.
+// not append in order, and the terminal is always handed back. Each sweep prints how many fault
+// points it tried and how the runs ended.
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
@@ -36,6 +34,7 @@ const std::string kReportTail = " in module TIKSWEEP at address ";
 // --- Fixtures --------------------------------------------------------------------------------
 
 struct Fixture {
+  const char* name;   // fit for a test name
   const char* title;
   std::vector<std::pair<std::string, std::string>> files;  // in directory order
   std::vector<std::string> queueFiles;                     // in directory order
@@ -48,7 +47,8 @@ struct Fixture {
 // five TIC files of which X.TIC and Y.TIC are orphans. B.TIC is named only by the second queue
 // file and C.TIC only by the third, so a queue file left unscanned shows.
 Fixture smallQueue() {
-  return {"three queue files",
+  return {"ThreeQueueFiles",
+          "three queue files",
           {{"Q-1", "FILE A.TIC\r\nNOTE nothing\r\n"},
            {"A.TIC", "a"},
            {"X.TIC", "x"},
@@ -73,7 +73,8 @@ Fixture blockCrossingQueue() {
     lines += "FILE " + name + "\r\n";
     keepList += padded(name);
   }
-  return {"a queue file across blocks",
+  return {"QueueFileAcrossBlocks",
+          "a queue file across blocks",
           {{"K7.TIC", "k"}, {"Q-BIG", lines}, {"Z.TIC", "z"}},
           {"Q-BIG"},
           {"K7.TIC", "Z.TIC"},
@@ -631,10 +632,12 @@ void expectScreenHandedBack(const RunResult& onScreen, const RunResult& onStream
   }
 }
 
-class FaultSweep : public ::testing::TestWithParam<Fixture (*)()> {};
+void PrintTo(const Fixture& fixture, std::ostream* out) { *out << fixture.title; }
+
+class FaultSweep : public ::testing::TestWithParam<Fixture> {};
 
 TEST_P(FaultSweep, EveryRequestFailingInTurnEndsSafelyAndAsItMust) {
-  const Fixture fixture = GetParam()();
+  const Fixture& fixture = GetParam();
   const std::vector<Call> trace = cleanTrace(fixture);
   const RunResult clean = runWith(fixture, nullptr, false);
   ASSERT_EQ(clean.status, 0) << clean.output;
@@ -699,11 +702,8 @@ TEST_P(FaultSweep, EveryRequestFailingInTurnEndsSafelyAndAsItMust) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FaultSweep,
-                         ::testing::Values(&smallQueue, &blockCrossingQueue),
-                         [](const auto& info) {
-                           return info.index == 0 ? std::string("ThreeQueueFiles")
-                                                  : std::string("QueueFileAcrossBlocks");
-                         });
+                         ::testing::Values(smallQueue(), blockCrossingQueue()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // When a find next fails in the middle of the queue's count, the run must not go on with the
 // queue files counted so far: the TIC files that only the others name would be deleted.

@@ -2,24 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "console/screen_model.h"
+#include <string>
+
 #include "support/ansi_screen.h"
 #include "support/expected_report.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
+#include "support/report_screens.h"
 
 namespace tiksweep {
 namespace {
 
 using testing::AnsiScreen;
 using testing::FakeTerminal;
-
-
-TEST(RunDriver, BannerLinesHaveTheirLengthsAndLeadingSpaces) {
-  EXPECT_EQ(kBannerTitle.find_first_not_of(' '), 18u);
-  EXPECT_EQ(kBannerCopyright.find_first_not_of(' '), 17u);
-  for (const char c : kBannerCopyright) EXPECT_TRUE(c >= 0x20 && c < 0x7F);
-}
 
 TEST(RunDriver, AnEmptyQueueOnAStreamGivesTheBannerAndTheEmptyQueueLine) {
   testing::FakeFileSystem fileSystem;
@@ -36,13 +31,10 @@ TEST(RunDriver, AnEmptyQueueOnTheScreenIsBrightWhiteOnBlueAndEndsRestored) {
     terminal.windowSize = {80, rows};
     EXPECT_EQ(runProgram(fileSystem, terminal), 0);
 
-    ScreenModel expected = testing::bannerScreen(80, rows);
-    expected.write("The Queue is Empty", true);
-
     AnsiScreen screen(80, rows);
     screen.feed(terminal.output);
     EXPECT_TRUE(screen.unexpected().empty());
-    const auto found = testing::differences(screen.cells(), expected);
+    const auto found = testing::differences(screen.cells(), testing::emptyQueueScreen(rows));
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
     EXPECT_EQ(screen.cursorRow(), 5);
     EXPECT_EQ(screen.cursorColumn(), 1);
@@ -53,6 +45,31 @@ TEST(RunDriver, AnEmptyQueueOnTheScreenIsBrightWhiteOnBlueAndEndsRestored) {
     EXPECT_EQ(terminal.count("restore"), 1);
     EXPECT_EQ(terminal.events.back(), "restore");
   }
+}
+
+// The screen while the first deletion is asked for (its line already stands, in its colours)
+// and at the end, on the fake platform, where the files come in the order they were made.
+TEST(RunDriver, TheRoadOfOneRunOnTheScreen) {
+  const testing::WholeRun& run = testing::roadOfOneRun();
+  testing::FakeFileSystem fileSystem;
+  for (const auto& [name, bytes] : run.files) fileSystem.addFile(name, bytes);
+  FakeTerminal terminal;
+  std::string shownAtFirstDeletion;
+  fileSystem.beforeCall(testing::Request::remove, 1,
+                        [&] { shownAtFirstDeletion = terminal.output; });
+  EXPECT_EQ(runProgram(fileSystem, terminal), 0);
+
+  AnsiScreen screen(80, 25);
+  screen.feed(shownAtFirstDeletion);
+  auto found = testing::differences(screen.cells(), run.atFirstDeletion);
+  EXPECT_TRUE(found.empty()) << "at the first deletion: " << ::testing::PrintToString(found);
+  screen.feed(terminal.output.substr(shownAtFirstDeletion.size()));
+  found = testing::differences(screen.cells(), run.atEnd);
+  EXPECT_TRUE(found.empty()) << "at the end: " << ::testing::PrintToString(found);
+  EXPECT_TRUE(screen.unexpected().empty()) << ::testing::PrintToString(screen.unexpected());
+  EXPECT_EQ(screen.cursorRow(), 15);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+  EXPECT_EQ(fileSystem.removed(), (std::vector<std::string>{"ORPHAN.TIC", "OLD.TIC"}));
 }
 
 }  // namespace

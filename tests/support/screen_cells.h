@@ -1,5 +1,6 @@
 // A terminal's screen as the tests read it back (from tmux or from the ANSI interpreter), and
-// its comparison with the screen model cell by cell: glyph, foreground, background, blink.
+// its comparison cell by cell (glyph, foreground, background, blink) with the screen model, or
+// with a screen written down in a test.
 #pragma once
 
 #include <string>
@@ -28,6 +29,32 @@ ShownCell expectedCell(const Cell& cell, bool utf8 = true);
 // limit lines. Unknown model cells are not compared.
 std::vector<std::string> differences(const ShownCells& shown, const ScreenModel& model,
                                      bool utf8 = true, std::size_t limit = 10);
+
+// A screen as a test writes it down: the text of each row and the colours, which are those of
+// the whole screen except where a run says otherwise.
+struct ColourRun {
+  int row;
+  int firstColumn;
+  int lastColumn;
+  int foreground;  // ANSI numbers, as in ShownCell
+  int background;
+};
+
+struct LiteralScreen {
+  int columns = 80;
+  int rows = 25;
+  // From row 1, UTF-8, one glyph a cell. A row that is shorter than the screen, or missing, is
+  // spaces to its end.
+  std::vector<std::string> text;
+  // The report's bright white on blue.
+  int foreground = 15;
+  int background = 4;
+  std::vector<ColourRun> runs;
+};
+
+// One line per cell that differs, as above. Every cell is compared.
+std::vector<std::string> differences(const ShownCells& shown, const LiteralScreen& expected,
+                                     std::size_t limit = 10);
 
 // The glyphs of columns first to last (1-based, last 0: to the end) of one row, joined.
 std::string rowText(const ShownCells& cells, int row, int first = 1, int last = 0);

@@ -1,0 +1,115 @@
+#include "support/pane_program.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "support/program_run.h"
+
+namespace tiksweep::testing {
+
+namespace {
+
+bool waitForFile(const std::string& path, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!std::filesystem::exists(path)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string paneCommand(const TmuxPane& pane, bool waitForGo) {
+  const std::string s = pane.scratch();
+  std::string inner = "echo $$ > " + shellQuote(s + "/pid") + "; ulimit -c 0; ";
+  if (waitForGo) inner += "while [ ! -e " + shellQuote(s + "/go") + " ]; do sleep 0.02; done; ";
+  inner += "exec " + shellQuote(TIKSWEEP_BINARY);
+  return "sh -c " + shellQuote(inner) + "; status=$?; saved=$(stty -g); stty -icanon min 0 time 1; " +
+         "dd bs=256 count=1 of=" + shellQuote(s + "/unread") + " 2>/dev/null; stty \"$saved\"; " +
+         "(exit $status)";
+}
+
+void letProgramGo(const TmuxPane& pane) { std::ofstream(pane.scratch() + "/go").close(); }
+
+int programPid(const TmuxPane& pane) {
+  if (!waitForFile(pane.scratch() + "/pid", std::chrono::seconds(10))) return -1;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the shell writes it whole
+  return std::atoi(runIn(pane.scratch(), "cat pid").out.c_str());
+}
+
+std::string unreadInput(const TmuxPane& pane) { return runIn(pane.scratch(), "cat unread").out; }
+
+bool waitForRunMode(const TmuxPane& pane, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (ttySettings(pane).find("-isig") != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void setOutputFlow(const TmuxPane& pane, bool flowing) {
+  const std::string tty = pane.format("#{pane_tty}");
+  const int descriptor = open(tty.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(descriptor, 0) << tty;
+  ASSERT_EQ(tcflow(descriptor, flowing ? TCOON : TCOOFF), 0);
+  close(descriptor);
+}
+
+std::string ttySettings(const TmuxPane& pane) {
+  return runIn("/", "stty -a -F " + shellQuote(pane.format("#{pane_tty}"))).out;
+}
+
+char processState(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+bool waitForEnd(int pid, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (kill(pid, 0) == 0 && processState(pid) != 'Z') {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+bool waitForState(int pid, char state, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (processState(pid) != state) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+bool shows(const ShownCells& cells, const std::string& text) {
+  for (int row = 1; row <= static_cast<int>(cells.size()); ++row)
+    if (rowText(cells, row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+void expectHandedBack(TmuxPane& pane) {
+  EXPECT_EQ(pane.sttyAfter(), pane.sttyBefore());
+  EXPECT_FALSE(pane.sttyBefore().empty());
+  EXPECT_TRUE(pane.cursor().visible);
+  EXPECT_EQ(pane.format("#{scroll_region_upper} #{scroll_region_lower}"), "0 24");
+  const ShownCell next = pane.probe();
+  EXPECT_EQ(next.foreground, -1) << "colours are reset";
+  EXPECT_EQ(next.background, -1);
+  EXPECT_FALSE(next.blink || next.bold || next.reverse);
+}
+
+}  // namespace tiksweep::testing

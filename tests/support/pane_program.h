@@ -1,0 +1,50 @@
+// The built program in a tmux pane, watched and held from outside: its process number, the mode
+// of its terminal, the terminal's output flow, and what it leaves behind.
+//
+// A run is held in the middle by stopping the terminal's output (tcflow), which nothing the
+// program does can undo: it waits in its first write to the screen until the test lets the
+// output go on. Tests call SKIP_WITHOUT_TMUX() first.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "support/screen_cells.h"
+#include "support/tmux_pane.h"
+
+namespace tiksweep::testing {
+
+// The command for the pane: the program under a shell that first writes the program's process
+// number (exec keeps it) and, if asked, waits for the file "go" in the pane's scratch directory
+// before it starts the program. After the program, whatever is left unread on the terminal is
+// saved to the file "unread" there, so a test can see whether keys typed during the run spilled
+// into the shell.
+std::string paneCommand(const TmuxPane& pane, bool waitForGo);
+// Lets a program started by paneCommand(pane, true) begin.
+void letProgramGo(const TmuxPane& pane);
+// The program's process number; -1 when it was not written within 10 s.
+int programPid(const TmuxPane& pane);
+// What the program left unread on its terminal.
+std::string unreadInput(const TmuxPane& pane);
+
+// Whether the terminal of the pane is in the run's mode (no signals from keys) within timeout.
+bool waitForRunMode(const TmuxPane& pane, std::chrono::milliseconds timeout);
+// Stops or restarts the output of the pane's terminal, as a terminal's own flow control would.
+void setOutputFlow(const TmuxPane& pane, bool flowing);
+// `stty -a` of the pane's terminal now.
+std::string ttySettings(const TmuxPane& pane);
+
+// The process's state letter from /proc: 'T' while it is stopped.
+char processState(int pid);
+// Whether the process is gone (or only waits to be reaped) within timeout.
+bool waitForEnd(int pid, std::chrono::milliseconds timeout);
+bool waitForState(int pid, char state, std::chrono::milliseconds timeout);
+
+// Whether text stands anywhere on the screen.
+bool shows(const ShownCells& cells, const std::string& text);
+
+// Expects the terminal as the program found it, after the program ended: the same settings, the
+// cursor shown, no scroll region, default colours for what comes next.
+void expectHandedBack(TmuxPane& pane);
+
+}  // namespace tiksweep::testing
