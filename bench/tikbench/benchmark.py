@@ -36,14 +36,18 @@ def out(text=""):
 # System calls
 
 
+def straceTool():
+    # By its path: the runs get no PATH of their own.
+    return shutil.which("strace") or "strace"
+
+
 def traceRun(bench, variant, route, stringSize=0):
     """The calls of one run of variant under strace -f -y, and the run's directory."""
     directory = bench.freshDirectory(f"strace-{variant}-{route}")
     tracePath = directory + ".trace"
     bench.settle()
     bench.run(variant, directory, route=route,
-              wrapper=["/usr/bin/env", "strace", "-f", "-y", "-s", str(stringSize), "-o",
-                       tracePath, "--"])
+              wrapper=[straceTool(), "-f", "-y", "-s", str(stringSize), "-o", tracePath, "--"])
     calls = strace.parseLogFile(tracePath)
     bench.discard(directory)
     if not bench.args.keep:
@@ -56,8 +60,8 @@ def summaryRun(bench):
     directory = bench.freshDirectory("strace-c")
     summaryPath = directory + ".strace-c"
     bench.settle()
-    bench.run("a", directory, wrapper=["/usr/bin/env", "strace", "-c", "-f", "-U",
-                                       "calls,errors,name", "-o", summaryPath, "--"])
+    bench.run("a", directory, wrapper=[straceTool(), "-c", "-f", "-U", "calls,errors,name",
+                                       "-o", summaryPath, "--"])
     bench.discard(directory)
     return {name: calls for name, (calls, _) in strace.parseSummaryFile(summaryPath).items()}
 

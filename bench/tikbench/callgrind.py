@@ -7,6 +7,7 @@ library included."""
 
 import os
 import re
+import shutil
 import subprocess
 
 from .common import BenchmarkError
@@ -15,8 +16,8 @@ from .common import BenchmarkError
 def wrapper(profilePath):
     # The log goes to a file of its own: on the pty route it would otherwise land on the screen
     # the run draws.
-    return ["/usr/bin/env", "valgrind", "--tool=callgrind", f"--callgrind-out-file={profilePath}",
-            f"--log-file={profilePath}.log", "--"]
+    return [shutil.which("valgrind") or "valgrind", "--tool=callgrind",
+            f"--callgrind-out-file={profilePath}", f"--log-file={profilePath}.log", "--"]
 
 
 def totalInstructions(profilePath):

@@ -165,9 +165,10 @@ class Bench:
         self.floor = floor
         self.serial = 0
         self.lastCopy = 0.0
-        self.env = dict(os.environ)
-        self.env["TERM"] = args.term
-        self.env["LC_ALL"] = "C"
+        # The program and the floor get this environment and nothing more: its size moves the
+        # instructions the loader and the C library execute, so an inherited one would make the
+        # counts of one shell differ from another's.
+        self.env = {"TERM": args.term, "LC_ALL": "C"}
         self.shell = shutil.which("sh") or "/bin/sh"
 
     def freshDirectory(self, label):
@@ -190,7 +191,7 @@ class Bench:
         if not self.args.keep:
             shutil.rmtree(directory, ignore_errors=True)
 
-    def command(self, variant, directory):
+    def command(self, variant):
         if variant in ("a", "b"):
             return [self.binary]
         if variant == "c":
@@ -202,17 +203,13 @@ class Bench:
 
     def envFor(self, variant, directory):
         if variant not in ("c2", "d"):
-            # The same environment for every run of the program and the floor: its size alone
-            # changes the instructions the loader and the C library execute.
             return self.env
-        env = dict(self.env)
-        env["KEEP"] = directory + ".keep"
-        env["ORPHANS"] = directory + ".orphans"
-        return env
+        return dict(self.env, PATH=os.environ.get("PATH", os.defpath),
+                    KEEP=directory + ".keep", ORPHANS=directory + ".orphans")
 
     def start(self, variant, directory, wrapper=(), route=None):
         route = route or kDefaultRoute[variant]
-        argv = list(wrapper) + self.command(variant, directory)
+        argv = list(wrapper) + self.command(variant)
         return spawn(argv, directory, self.envFor(variant, directory),
                      stdoutPath=directory + ".stdout", onPty=route == "pty")
 
