@@ -24,16 +24,28 @@ void NameSlot::write(char* storage, std::string_view name) {
   std::fill(storage + length, storage + kSize, ' ');
 }
 
-bool NameSlot::equal(const char* left, const char* right) {
+std::size_t NameSlot::firstEqual(const char* slots, std::size_t count, const char* slot) {
   static_assert(kSize == 12);
-  // Two loads a side instead of a byte loop: the sweep makes up to 5,461 x 5,461 of these.
-  std::uint64_t leftHead = 0, rightHead = 0;
-  std::uint32_t leftTail = 0, rightTail = 0;
-  std::memcpy(&leftHead, left, 8);
-  std::memcpy(&rightHead, right, 8);
-  std::memcpy(&leftTail, left + 8, 4);
-  std::memcpy(&rightTail, right + 8, 4);
-  return leftHead == rightHead && leftTail == rightTail;
+  // The sweep makes up to 5,461 x 5,461 of these comparisons. Almost every slot differs from
+  // the one sought in its first 8 bytes, so each costs one compare against memory and a branch
+  // that is not taken, sixteen slots to a round; only a slot whose first 8 bytes agree is looked
+  // at whole, so the first equal slot is still the one found.
+  const std::uint64_t wantedHead = head(slot);
+  const std::uint32_t wantedTail = tail(slot);
+  std::size_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    const char* const round = slots + k * kSize;
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < 16; ++j) {
+      const char* const candidate = round + j * kSize;
+      if (head(candidate) == wantedHead && tail(candidate) == wantedTail) return k + j;
+    }
+  }
+  for (; k < count; ++k) {
+    const char* const candidate = slots + k * kSize;
+    if (head(candidate) == wantedHead && tail(candidate) == wantedTail) return k;
+  }
+  return count;
 }
 
 bool NameSlot::unwritten() const {

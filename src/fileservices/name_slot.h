@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tiksweep {
@@ -26,7 +28,12 @@ class NameSlot {
   // Writes the slot of name into the 12 bytes at storage.
   static void write(char* storage, std::string_view name);
   // Whether the 12 bytes at left equal the 12 bytes at right.
-  static bool equal(const char* left, const char* right);
+  static bool equal(const char* left, const char* right) {
+    return head(left) == head(right) && tail(left) == tail(right);
+  }
+  // The first of count slots lying side by side from slots on that equals slot, searched in
+  // order; count when none does.
+  static std::size_t firstEqual(const char* slots, std::size_t count, const char* slot);
 
   std::string_view text() const { return {bytes_.data(), kSize}; }
   const char* data() const { return bytes_.data(); }
@@ -37,6 +44,18 @@ class NameSlot {
   }
 
  private:
+  // A slot's first 8 bytes and its last 4, as two loads: a byte loop would cost far more.
+  static std::uint64_t head(const char* slot) {
+    std::uint64_t word;
+    std::memcpy(&word, slot, sizeof word);
+    return word;
+  }
+  static std::uint32_t tail(const char* slot) {
+    std::uint32_t word;
+    std::memcpy(&word, slot + 8, sizeof word);
+    return word;
+  }
+
   std::array<char, kSize> bytes_{};
 };
 

@@ -39,11 +39,8 @@ void loadKeepList(RunContext& run) {
 
 // Keep-list slots 1, 2, ... in order, stopping at the first equal one.
 bool isKept(const RunState& state, const char* slot) {
-  const char* kept = state.keepList.data();
-  const char* const end = kept + static_cast<std::size_t>(state.keepList.count()) * NameSlot::kSize;
-  for (; kept != end; kept += NameSlot::kSize)
-    if (NameSlot::equal(slot, kept)) return true;
-  return false;
+  const auto count = static_cast<std::size_t>(state.keepList.count());
+  return NameSlot::firstEqual(state.keepList.data(), count, slot) < count;
 }
 
 // A slot that the listing left unwritten holds twelve zero bytes; no file has such a name.
