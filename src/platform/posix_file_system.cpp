@@ -99,7 +99,7 @@ bool isRegularEntry(DIR* stream, const dirent& entry) {
 
 struct PosixFileSystem::Search {
   DIR* directory = nullptr;
-  std::string pattern;  // the last component of the pattern, the part that holds wildcards
+  WildcardPattern pattern;  // the last component of the pattern, the part that holds wildcards
 };
 
 PosixFileSystem::PosixFileSystem() : search_(std::make_unique<Search>()) {
@@ -177,7 +177,8 @@ RequestStatus PosixFileSystem::findFirst(std::string_view pattern, std::uint8_t,
   } while (stream == nullptr && isInterrupted(errno));
   if (stream == nullptr) return failed(errno, FailedRequest::search);
   search_->directory = stream;
-  search_->pattern.assign(slash == std::string_view::npos ? pattern : pattern.substr(slash + 1));
+  search_->pattern =
+      WildcardPattern(slash == std::string_view::npos ? pattern : pattern.substr(slash + 1));
   found.resetUnlistable();
   return nextMatch(found, dos::kFileNotFound);
 }
@@ -199,7 +200,7 @@ RequestStatus PosixFileSystem::nextMatch(FindBuffer& found, std::uint16_t whenEx
     }
     const std::string_view name(entry->d_name);
     // The name decides first: most entries of a queue directory are rejected without a call.
-    if (!wildcardMatches(search_->pattern, name)) continue;
+    if (!search_->pattern.matches(name)) continue;
     if (!isRegularEntry(stream, *entry)) continue;
     if (!fitsNameSlot(name)) {
       found.passOver(name);

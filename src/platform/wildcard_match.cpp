@@ -28,9 +28,18 @@ bool partMatches(std::string_view pattern, std::string_view part) {
 }  // namespace
 
 bool wildcardMatches(std::string_view pattern, std::string_view name) {
-  const auto [patternName, patternExtension] = splitAtLastDot(pattern);
+  return WildcardPattern(pattern).matches(name);
+}
+
+WildcardPattern::WildcardPattern(std::string_view pattern) {
+  const auto [name, extension] = splitAtLastDot(pattern);
+  name_.assign(name);
+  extension_.assign(extension);
+}
+
+bool WildcardPattern::matches(std::string_view name) const {
   const auto [nameName, nameExtension] = splitAtLastDot(name);
-  return partMatches(patternName, nameName) && partMatches(patternExtension, nameExtension);
+  return partMatches(extension_, nameExtension) && partMatches(name_, nameName);
 }
 
 bool fitsNameSlot(std::string_view name) {

@@ -7,11 +7,25 @@
 // folded.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tiksweep {
 
 bool wildcardMatches(std::string_view pattern, std::string_view name);
+
+// A pattern split into its two parts once, for a search that matches it against every entry of
+// a directory.
+class WildcardPattern {
+ public:
+  WildcardPattern() = default;
+  explicit WildcardPattern(std::string_view pattern);
+  bool matches(std::string_view name) const;
+
+ private:
+  std::string name_;
+  std::string extension_;
+};
 
 // A name that a 12-byte name slot carries faithfully: 1 to 12 bytes, no byte below 0x20, not
 // ending in a space.

@@ -134,7 +134,7 @@ DWORD accessFor(AccessMode mode) {
 struct WindowsFileSystem::Search {
   HANDLE find = INVALID_HANDLE_VALUE;
   std::wstring directory;  // with its trailing separator, or empty for the current one
-  std::string pattern;     // the last component of the pattern, the part that holds wildcards
+  WildcardPattern pattern;  // the last component of the pattern, the part that holds wildcards
   WIN32_FIND_DATAW entry{};
   bool entryPending = false;  // findFirst's entry has not been looked at yet
 };
@@ -217,8 +217,9 @@ RequestStatus WindowsFileSystem::findFirst(std::string_view pattern, std::uint8_
   }
   search_->find = find;
   search_->directory = std::move(directory);
-  search_->pattern.assign(separator == std::string_view::npos ? pattern
-                                                              : pattern.substr(separator + 1));
+  search_->pattern = WildcardPattern(separator == std::string_view::npos
+                                         ? pattern
+                                         : pattern.substr(separator + 1));
   search_->entryPending = true;
   return nextMatch(found, dos::kFileNotFound);
 }
@@ -244,7 +245,7 @@ RequestStatus WindowsFileSystem::nextMatch(FindBuffer& found, std::uint16_t when
     const bool carried = toOem(oemCodePage_, entry.cFileName, name);
     upperCaseAscii(oemCodePage_, name);
     // The name decides first: most entries of a queue directory are rejected without a call.
-    if (!wildcardMatches(search_->pattern, name)) continue;
+    if (!search_->pattern.matches(name)) continue;
     // A link counts when it leads to a regular file; any other reparse point is a regular file
     // whose data the file system keeps in a way of its own.
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
