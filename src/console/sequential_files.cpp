@@ -56,6 +56,24 @@ RunError failureOn(SequentialRequest request, const PlatformFailure& failure,
   return RunError(errorNumberFor(request, failure), where, name, failure.systemText);
 }
 
+// The blocks of an input file, read from its handle. The platform only opens regular files for
+// reading, and a regular file gives fewer bytes than asked only at its end: such a block is the
+// last, and no read is made to find that nothing follows it.
+struct FileBlocks {
+  FileSystem* fileSystem;
+  PlatformHandle handle;
+  PlatformFailure* failure;  // where a failed read is described
+
+  BlockRead operator()(unsigned char* bytes, std::size_t size) const {
+    std::size_t got = 0;
+    const RequestStatus status = fileSystem->read(handle, bytes, size, got);
+    if (status.ok()) return BlockRead{got, false, got < size};
+    *failure = describeFailure(*fileSystem, status);
+    return BlockRead{0, true, false};
+  }
+};
+using FileLineReader = BasicLineReader<FileBlocks>;
+
 }  // namespace
 
 struct OpenFileTable::OpenFile {
@@ -66,7 +84,9 @@ struct OpenFileTable::OpenFile {
   std::optional<FileIdentity> identity;
   // The last failed block read, for the error number of the step that needed the byte.
   PlatformFailure readFailure;
-  std::variant<std::monostate, LineReader, OutputBuffer> buffer;
+  std::variant<std::monostate, FileLineReader, OutputBuffer> buffer;
+  // Where a line that does not lie whole in a block is collected: its storage is reused.
+  std::string line;
 };
 
 OpenFileTable::OpenFileTable(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
@@ -143,16 +163,8 @@ void OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
     file = std::make_unique<OpenFile>();
     file->resolvedName.assign(resolved);
     if (mode == FileMode::input) {
-      OpenFile* const self = file.get();
-      file->buffer.emplace<LineReader>(
-          [this, self](unsigned char* bytes, std::size_t size) {
-            std::size_t got = 0;
-            const RequestStatus status = fileSystem_.read(self->handle, bytes, size, got);
-            if (status.ok()) return BlockRead{got, false};
-            self->readFailure = describeFailure(fileSystem_, status);
-            return BlockRead{0, true};
-          },
-          kMaxTextLength);
+      file->buffer.emplace<FileLineReader>(FileBlocks{&fileSystem_, handle, &file->readFailure},
+                                           kMaxTextLength);
     } else {
       file->buffer.emplace<OutputBuffer>();
     }
@@ -186,21 +198,21 @@ void OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
 
 bool OpenFileTable::atEnd(int fileNumber, const SourceLocation& where) {
   OpenFile& file = record(fileNumber, where);
-  auto* reader = std::get_if<LineReader>(&file.buffer);
+  auto* reader = std::get_if<FileLineReader>(&file.buffer);
   if (reader == nullptr) throw RunError(error_number::kBadFileMode, where);
   const std::optional<bool> end = reader->atEnd();
   if (!end) throw failureOn(SequentialRequest::transfer, file.readFailure, file.resolvedName, where);
   return *end;
 }
 
-std::string OpenFileTable::readLine(int fileNumber, const SourceLocation& where) {
+std::string_view OpenFileTable::readLine(int fileNumber, const SourceLocation& where) {
   OpenFile& file = record(fileNumber, where);
-  auto* reader = std::get_if<LineReader>(&file.buffer);
+  auto* reader = std::get_if<FileLineReader>(&file.buffer);
   if (reader == nullptr) throw RunError(error_number::kInputPastEndOfFile, where);
-  std::string line;
   LineStatus status;
+  std::string_view line;
   try {
-    status = reader->readLine(line);
+    status = reader->readLineView(line, file.line);
   } catch (const std::bad_alloc&) {
     throw RunError(error_number::kOutOfStringSpace, where, file.resolvedName);
   }
@@ -322,6 +334,11 @@ bool sequentialAtEnd(OpenFileTable& files, int fileNumber, SourceLocation where)
 }
 
 std::string sequentialReadLine(OpenFileTable& files, int fileNumber, SourceLocation where) {
+  return std::string(files.readLine(fileNumber, where));
+}
+
+std::string_view sequentialReadLineInPlace(OpenFileTable& files, int fileNumber,
+                                           SourceLocation where) {
   return files.readLine(fileNumber, where);
 }
 

@@ -45,7 +45,8 @@ class OpenFileTable {
   void open(std::string_view name, int fileNumber, FileMode mode, const SourceLocation& where);
   void close(int fileNumber, const SourceLocation& where);
   bool atEnd(int fileNumber, const SourceLocation& where);
-  std::string readLine(int fileNumber, const SourceLocation& where);
+  // The line, valid until the next operation on that file number.
+  std::string_view readLine(int fileNumber, const SourceLocation& where);
   void write(int fileNumber, std::string_view text, const SourceLocation& where);
   void closeAll(const SourceLocation& where);
 
@@ -70,6 +71,9 @@ bool sequentialAtEnd(OpenFileTable& files, int fileNumber,
                      SourceLocation where = SourceLocation::current());
 std::string sequentialReadLine(OpenFileTable& files, int fileNumber,
                                SourceLocation where = SourceLocation::current());
+// The same line without a copy: it stays valid until the next operation on that file number.
+std::string_view sequentialReadLineInPlace(OpenFileTable& files, int fileNumber,
+                                           SourceLocation where = SourceLocation::current());
 void sequentialWrite(OpenFileTable& files, int fileNumber, std::string_view text,
                      SourceLocation where = SourceLocation::current());
 // Closes every open file, even when closing one of them fails; then throws the first failure.

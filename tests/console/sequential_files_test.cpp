@@ -43,8 +43,13 @@ TEST_F(SequentialFiles, ReadsInBlocksOf512) {
   for (int i = 0; i < 100; ++i) data += "0123456789\r\n";  // 1,200 bytes: three blocks
   fs.addFile("Q-1.TXT", data);
   EXPECT_EQ(readAll("Q-1.TXT"), std::vector<std::string>(100, "0123456789"));
-  // Three blocks and the read that finds the end.
-  EXPECT_EQ(fs.calls(Request::read), 4);
+  // Three blocks; the third is short, so it is the end of the data: no read finds the end.
+  EXPECT_EQ(fs.calls(Request::read), 3);
+  // A file of whole blocks only shows its end by a read that finds nothing.
+  fs.addFile("Q-2.TXT", std::string(1022, 'x') + "\r\n");
+  const int before = fs.calls(Request::read);
+  EXPECT_EQ(readAll("Q-2.TXT"), std::vector<std::string>{std::string(1022, 'x')});
+  EXPECT_EQ(fs.calls(Request::read) - before, 3);
 }
 
 TEST_F(SequentialFiles, ALineLongerThanATextStopsWithOutOfStringSpace) {
