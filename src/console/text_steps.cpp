@@ -1,7 +1,5 @@
 #include "console/text_steps.h"
 
-#include <new>
-
 #include "console/run_error.h"
 
 namespace tiksweep {
@@ -17,15 +15,11 @@ std::int16_t textFind(std::string_view text, std::string_view pattern, int start
   return found == std::string_view::npos ? 0 : static_cast<std::int16_t>(found + 1);
 }
 
-std::string textFrom(std::string_view text, int start, SourceLocation where) {
+std::string_view textFrom(std::string_view text, int start, SourceLocation where) {
   if (start <= 0) throw RunError(error_number::kIllegalFunctionCall, where);
   const auto first = static_cast<std::size_t>(start);
   if (first > text.size()) return {};
-  try {
-    return std::string(text.substr(first - 1));
-  } catch (const std::bad_alloc&) {
-    throw RunError(error_number::kOutOfStringSpace, where);
-  }
+  return text.substr(first - 1);
 }
 
 }  // namespace tiksweep

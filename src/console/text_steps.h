@@ -23,7 +23,9 @@ inline constexpr std::size_t kMaxTextLength = 32767;
 std::int16_t textFind(std::string_view text, std::string_view pattern, int start,
                       SourceLocation where = SourceLocation::current());
 // The bytes of text from 1-based position start to its end; empty when start is beyond the end.
-std::string textFrom(std::string_view text, int start,
-                     SourceLocation where = SourceLocation::current());
+// They are given where they lie in text, so they stay valid as long as text does: nothing is
+// copied, and no storage can run out for them.
+std::string_view textFrom(std::string_view text, int start,
+                          SourceLocation where = SourceLocation::current());
 
 }  // namespace tiksweep

@@ -13,10 +13,12 @@
 
 namespace tiksweep {
 
-std::optional<std::string> keptNameOf(std::string_view line) {
-  if (textFind(line, ".TIC", 1) == 0) return std::nullopt;
+std::optional<std::string_view> keptNameOf(std::string_view line) {
+  constexpr std::string_view kMarker = ".TIC";
+  constexpr std::string_view kSeparator = " ";
+  if (textFind(line, kMarker, 1) == 0) return std::nullopt;
   // Positions 1 to 4 are never searched: a space there is part of the leading field.
-  const std::int16_t spacePosition = textFind(line, " ", 5);
+  const std::int16_t spacePosition = textFind(line, kSeparator, 5);
   return textFrom(line, spacePosition + 1);
 }
 
@@ -33,8 +35,8 @@ NameSlot keepListSlot(std::string_view keptName, bool ignoresLetterCase) {
 void scanQueueFile(RunContext& run, std::string_view slot) {
   sequentialOpen(run.files, slot, kQueueFile, FileMode::input);
   while (!sequentialAtEnd(run.files, kQueueFile)) {
-    const std::string currentLine = sequentialReadLine(run.files, kQueueFile);
-    const std::optional<std::string> keptName = keptNameOf(currentLine);
+    const std::string_view currentLine = sequentialReadLineInPlace(run.files, kQueueFile);
+    const std::optional<std::string_view> keptName = keptNameOf(currentLine);
     if (!keptName) continue;
     showKeptName(run.console, *keptName);
     sequentialWrite(run.files, kKeepListFile,

@@ -23,8 +23,9 @@ inline constexpr int kKeepListFile = 2;
 // the kept name, appends its slot to the keep-list file and counts it.
 void scanQueueFile(RunContext& run, std::string_view slot);
 
-// The line rule: the kept name of a line, or nothing when the line names no TIC file.
-std::optional<std::string> keptNameOf(std::string_view line);
+// The line rule: the kept name of a line, or nothing when the line names no TIC file. The name
+// is the part of line it lies in, valid as long as line is.
+std::optional<std::string_view> keptNameOf(std::string_view line);
 
 // The keep-list slot of a kept name: its first 12 bytes, space-padded to 12, with ASCII letters
 // in upper case where the file system ignores letter case (so the slot equals the listed name

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     require(index < expected.size() && line == expected[index]);
     ++index;
     if (const auto found = tiksweep::keptNameOf(line)) {
-      const std::string& keptName = *found;
+      const std::string_view keptName = *found;
       require(line.find(".TIC") != std::string::npos);
       require(keptName.size() <= line.size());
       require(line.compare(line.size() - keptName.size(), keptName.size(), keptName) == 0);
