@@ -9,19 +9,39 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 
 int nextTabStop(int column) { return (column - 1) / 8 * 8 + 9; }
+
+// The bytes a stream to a file does not pass on as they are, or counts otherwise.
+bool needsRule(unsigned char byte) {
+  return byte == 0 || byte == '\n' || byte == '\r' || byte == '\t';
+}
 }  // namespace
 
 StreamWriter::StreamWriter(Terminal& terminal, int width, bool onTerminal, bool utf8)
     : terminal_(terminal), width_(width), onTerminal_(onTerminal), utf8_(utf8) {}
 
 void StreamWriter::write(std::string_view text, bool lineEnd) {
-  std::string out;
+  std::string& out = out_;
+  out.clear();
   const auto length = static_cast<long long>(text.size());
   if (column_ > 1 && length > width_ - column_ + 1) {
     out += kLineEnd;
     column_ = 1;
   }
-  for (const char c : text) append(out, static_cast<unsigned char>(c));
+  if (onTerminal_) {
+    for (const char c : text) append(out, static_cast<unsigned char>(c));
+  } else {
+    // To a file the bytes go as they are, so a run of them without a rule goes in one piece.
+    while (!text.empty()) {
+      std::size_t plain = 0;
+      while (plain < text.size() && !needsRule(static_cast<unsigned char>(text[plain]))) ++plain;
+      out.append(text.data(), plain);
+      column_ += static_cast<int>(plain);
+      text.remove_prefix(plain);
+      if (text.empty()) break;
+      append(out, static_cast<unsigned char>(text.front()));
+      text.remove_prefix(1);
+    }
+  }
   if (lineEnd) {
     out += kLineEnd;
     column_ = 1;

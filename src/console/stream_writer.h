@@ -38,6 +38,7 @@ class StreamWriter {
   bool onTerminal_;
   bool utf8_;
   int column_ = 1;
+  std::string out_;  // the bytes of one write, its storage kept from call to call
 };
 
 }  // namespace tiksweep
