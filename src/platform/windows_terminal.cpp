@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 namespace tiksweep {
@@ -11,6 +12,7 @@ namespace tiksweep {
 namespace {
 
 constexpr DWORD kPauseMilliseconds = 250;
+constexpr DWORD kRunModeOff = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
 
 bool isConsole(DWORD standardHandle) {
   const HANDLE handle = GetStdHandle(standardHandle);
@@ -19,17 +21,47 @@ bool isConsole(DWORD standardHandle) {
   return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode);
 }
 
-// Runs on a thread of its own, which the system starts for the event. Interrupt keys are
-// swallowed. A close, logoff or shutdown drops the keys typed during the run, as every end
-// does, and leaves the default handler to end the process, as the default action of a
-// termination signal would; the handler itself goes with the process.
+// What the control handler hands back. It runs on a thread of its own and can reach nothing
+// but this: the one mutable global of the Windows platform. The lock keeps a frame and the
+// handler from reaching the console at the same time, and no frame goes out once the console
+// was handed back.
+struct ControlRestore {
+  std::mutex lock;
+  bool armed = false;
+  bool handedBack = false;
+  HANDLE input = nullptr;
+  bool inputModeSaved = false;
+  DWORD inputMode = 0;
+  WindowsConsoleScreen* screen = nullptr;  // while the report is drawn
+};
+ControlRestore controlRestore;
+
 BOOL WINAPI controlHandler(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  DWORD mode = 0;
-  if (input != INVALID_HANDLE_VALUE && input != nullptr && GetConsoleMode(input, &mode))
-    (void)FlushConsoleInputBuffer(input);  // the process ends next whatever this gives
-  return FALSE;
+  return WindowsTerminal::handleControlEvent(event) ? TRUE : FALSE;
+}
+
+// Keys typed during the run are not meant for whatever reads the console next; then the input
+// mode goes back. Nothing is left to try if the console refuses either.
+void giveInputBack(const ControlRestore& restore) {
+  if (restore.input == nullptr) return;
+  (void)FlushConsoleInputBuffer(restore.input);
+  if (restore.inputModeSaved) (void)SetConsoleMode(restore.input, restore.inputMode);
+}
+
+bool isModifierKey(WORD virtualKey) {
+  switch (virtualKey) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // How many bytes at the end of text begin a UTF-8 character that is not complete yet.
@@ -55,13 +87,18 @@ bool WindowsTerminal::outputIsTerminal() { return outputIsConsole_; }
 
 bool WindowsTerminal::inputIsTerminal() { return inputIsConsole_; }
 
-bool WindowsTerminal::canDrawScreen() { return false; }
+bool WindowsTerminal::canDrawScreen() { return outputIsConsole_; }
+
+WindowsConsoleScreen::Area WindowsTerminal::area() {
+  if (!area_)
+    area_ = outputIsConsole_ ? WindowsConsoleScreen::windowArea(GetStdHandle(STD_OUTPUT_HANDLE))
+                             : WindowsConsoleScreen::Area{};
+  return *area_;
+}
 
 Terminal::Size WindowsTerminal::size() {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!outputIsConsole_ || !GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info))
-    return {};
-  return {info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1};
+  const WindowsConsoleScreen::Area window = area();
+  return {window.width, window.height};
 }
 
 bool WindowsTerminal::localeIsUtf8() { return outputIsConsole_; }
@@ -105,11 +142,71 @@ bool WindowsTerminal::writeToConsole(std::string_view utf8) {
   return true;
 }
 
-void WindowsTerminal::enterRunMode(bool) {
-  // The restore bytes are escape sequences for a screen this console never gets, so there is
-  // nothing to write back at an end.
+void WindowsTerminal::startScreen(int width, int height) {
+  WindowsConsoleScreen::Area window = area();
+  window.width = std::min(width, window.width);
+  window.height = std::min(height, window.height);
+  if (window.width < 1 || window.height < 1) return;  // no console: no screen to draw
+  screen_.emplace(GetStdHandle(STD_OUTPUT_HANDLE), window);
+}
+
+void WindowsTerminal::scrollRows(int lastRow, int count) {
+  if (screen_) screen_->scrollRows(lastRow, count);
+}
+
+void WindowsTerminal::drawCells(int row, int column, std::span<const ScreenCell> cells) {
+  if (screen_) screen_->drawCells(row, column, cells);
+}
+
+void WindowsTerminal::placeCursor(int row, int column) {
+  if (screen_) screen_->placeCursor(row, column);
+}
+
+void WindowsTerminal::ringBell() {
+  if (screen_) screen_->ringBell();
+}
+
+void WindowsTerminal::showFrame() {
+  if (!screen_) return;
+  const std::lock_guard guard(controlRestore.lock);
+  if (!controlRestore.handedBack) screen_->showFrame();
+}
+
+void WindowsTerminal::restoreScreen(int row, int column) {
+  if (!screen_) return;
+  const std::lock_guard guard(controlRestore.lock);
+  if (!controlRestore.handedBack) screen_->restore(row, column);
+}
+
+void WindowsTerminal::enterRunMode(bool drawsScreen) {
   if (entered_ || !outputIsConsole_) return;
   entered_ = true;
+  {
+    const std::lock_guard guard(controlRestore.lock);
+    controlRestore.input = nullptr;
+    controlRestore.inputModeSaved = false;
+    if (inputIsConsole_) {
+      const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+      controlRestore.input = input;
+      DWORD mode = 0;
+      if (GetConsoleMode(input, &mode)) {
+        controlRestore.inputMode = mode;
+        controlRestore.inputModeSaved = true;
+        // The run goes on in the old mode if the console refuses the new one.
+        (void)SetConsoleMode(input, mode & ~kRunModeOff);
+      }
+      // Wine's console on a Unix terminal sets that terminal to its raw mode only once input is
+      // first asked for, and until then the terminal itself echoes typed keys onto the report.
+      // A look at the input, which takes nothing, asks now; a console that needs no asking is
+      // not changed by it.
+      INPUT_RECORD record;
+      DWORD count = 0;
+      (void)PeekConsoleInputW(input, &record, 1, &count);
+    }
+    controlRestore.screen = drawsScreen && screen_ ? &*screen_ : nullptr;
+    controlRestore.handedBack = false;
+    controlRestore.armed = true;
+  }
   // The run goes on without the handler if the system refuses it; removing it at the end is
   // then harmless.
   (void)SetConsoleCtrlHandler(controlHandler, TRUE);
@@ -118,9 +215,24 @@ void WindowsTerminal::enterRunMode(bool) {
 void WindowsTerminal::restoreMode() {
   if (!entered_ || restored_) return;
   restored_ = true;
-  // Keys typed during the run are not meant for whatever reads the console next.
-  if (inputIsConsole_) (void)FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
+  {
+    const std::lock_guard guard(controlRestore.lock);
+    if (controlRestore.armed && !controlRestore.handedBack) giveInputBack(controlRestore);
+    controlRestore.armed = false;
+    controlRestore.screen = nullptr;
+  }
   (void)SetConsoleCtrlHandler(controlHandler, FALSE);  // nothing is left to try if refused
+}
+
+bool WindowsTerminal::handleControlEvent(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return true;
+  const std::lock_guard guard(controlRestore.lock);
+  if (controlRestore.armed && !controlRestore.handedBack) {
+    giveInputBack(controlRestore);
+    if (controlRestore.screen != nullptr) controlRestore.screen->handBack();
+    controlRestore.handedBack = true;
+  }
+  return false;
 }
 
 void WindowsTerminal::pause() { Sleep(kPauseMilliseconds); }
@@ -129,8 +241,7 @@ void WindowsTerminal::discardTypedKeys() {
   if (inputIsConsole_) (void)FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
 }
 
-// One key press; mouse, focus and size events and key releases are passed over. The console
-// does not echo what ReadConsoleInputW takes.
+// The console does not echo what ReadConsoleInputW takes.
 void WindowsTerminal::waitForKey() {
   if (!inputIsConsole_) return;
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -138,7 +249,9 @@ void WindowsTerminal::waitForKey() {
     INPUT_RECORD record;
     DWORD count = 0;
     if (!ReadConsoleInputW(input, &record, 1, &count)) return;
-    if (count == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+    if (count == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+        !isModifierKey(record.Event.KeyEvent.wVirtualKeyCode))
+      return;
   }
 }
 
