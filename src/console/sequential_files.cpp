@@ -329,18 +329,11 @@ void sequentialClose(OpenFileTable& files, int fileNumber, SourceLocation where)
   files.close(fileNumber, where);
 }
 
-bool sequentialAtEnd(OpenFileTable& files, int fileNumber, SourceLocation where) {
-  return files.atEnd(fileNumber, where);
-}
 
 std::string sequentialReadLine(OpenFileTable& files, int fileNumber, SourceLocation where) {
   return std::string(files.readLine(fileNumber, where));
 }
 
-std::string_view sequentialReadLineInPlace(OpenFileTable& files, int fileNumber,
-                                           SourceLocation where) {
-  return files.readLine(fileNumber, where);
-}
 
 void sequentialWrite(OpenFileTable& files, int fileNumber, std::string_view text,
                      SourceLocation where) {

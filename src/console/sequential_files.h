@@ -67,13 +67,17 @@ void sequentialOpen(OpenFileTable& files, std::string_view name, int fileNumber,
 // Closing a number under which nothing is open does nothing.
 void sequentialClose(OpenFileTable& files, int fileNumber,
                      SourceLocation where = SourceLocation::current());
-bool sequentialAtEnd(OpenFileTable& files, int fileNumber,
-                     SourceLocation where = SourceLocation::current());
+inline bool sequentialAtEnd(OpenFileTable& files, int fileNumber,
+                            SourceLocation where = SourceLocation::current()) {
+  return files.atEnd(fileNumber, where);
+}
 std::string sequentialReadLine(OpenFileTable& files, int fileNumber,
                                SourceLocation where = SourceLocation::current());
 // The same line without a copy: it stays valid until the next operation on that file number.
-std::string_view sequentialReadLineInPlace(OpenFileTable& files, int fileNumber,
-                                           SourceLocation where = SourceLocation::current());
+inline std::string_view sequentialReadLineInPlace(
+    OpenFileTable& files, int fileNumber, SourceLocation where = SourceLocation::current()) {
+  return files.readLine(fileNumber, where);
+}
 void sequentialWrite(OpenFileTable& files, int fileNumber, std::string_view text,
                      SourceLocation where = SourceLocation::current());
 // Closes every open file, even when closing one of them fails; then throws the first failure.
