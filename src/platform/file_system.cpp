@@ -1,20 +1,22 @@
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tiksweep {
 
 std::string_view FindBuffer::name() const {
   const auto* first = reinterpret_cast<const char*>(bytes.data() + kNameOffset);
-  std::size_t length = 0;
-  while (length < kNameSize - 1 && first[length] != '\0') ++length;
-  return {first, length};
+  const auto* nul = static_cast<const char*>(std::memchr(first, '\0', kNameSize - 1));
+  return {first, nul == nullptr ? kNameSize - 1 : static_cast<std::size_t>(nul - first)};
 }
 
 void FindBuffer::setName(std::string_view name) {
-  const std::size_t length = std::min(name.size(), kNameSize - 1);
-  std::fill_n(bytes.begin() + kNameOffset, kNameSize, 0);
-  std::copy_n(name.begin(), length, bytes.begin() + kNameOffset);
+  // The field as a whole: a fixed-size copy costs a few stores, where filling it and copying
+  // the name in byte runs of their own would cost calls.
+  std::array<unsigned char, kNameSize> field{};
+  std::memcpy(field.data(), name.data(), std::min(name.size(), kNameSize - 1));
+  std::memcpy(bytes.data() + kNameOffset, field.data(), kNameSize);
 }
 
 }  // namespace tiksweep
