@@ -15,6 +15,24 @@ constexpr unsigned char kCursorRight = 28;
 constexpr unsigned char kCursorLeft = 29;
 constexpr unsigned char kCursorUp = 30;
 constexpr unsigned char kCursorDown = 31;
+
+bool isControlByte(unsigned char byte) {
+  switch (byte) {
+    case kBell:
+    case kTab:
+    case kLineFeed:
+    case kHome:
+    case kFormFeed:
+    case kCarriageReturn:
+    case kCursorRight:
+    case kCursorLeft:
+    case kCursorUp:
+    case kCursorDown:
+      return true;
+    default:
+      return false;
+  }
+}
 }  // namespace
 
 std::uint8_t colorAttribute(int foreground, int background) {
@@ -47,24 +65,23 @@ void ScreenModel::write(std::string_view text, bool lineEnd) {
   // but one that already starts at column 1 is written where it is and wraps.
   const auto length = static_cast<long long>(text.size());
   if (column_ > 1 && length > width_ - column_ + 1) this->lineEnd();
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (byte) {
-      case kBell:
-      case kTab:
-      case kLineFeed:
-      case kHome:
-      case kFormFeed:
-      case kCarriageReturn:
-      case kCursorRight:
-      case kCursorLeft:
-      case kCursorUp:
-      case kCursorDown:
-        writeControl(byte);
-        break;
-      default:
-        putByte(byte);
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    if (isControlByte(bytes[i])) {
+      writeControl(bytes[i++]);
+      continue;
     }
+    // The ordinary bytes that follow go into the row in one piece, as far as it reaches; the
+    // first of them wraps as one byte on its own would.
+    if (column_ == width_ + 1) this->lineEnd();
+    const auto room = static_cast<std::size_t>(width_ - column_ + 1);
+    std::size_t run = 1;
+    while (run < room && i + run < text.size() && !isControlByte(bytes[i + run])) ++run;
+    Cell* const cells = &cells_[index(row_, column_)];
+    for (std::size_t k = 0; k < run; ++k) cells[k] = Cell{bytes[i + k], attribute_, true};
+    changedCells(row_, row_, column_, column_ + static_cast<int>(run) - 1);
+    column_ += static_cast<int>(run);
+    i += run;
   }
   if (lineEnd) this->lineEnd();
 }
@@ -132,7 +149,7 @@ void ScreenModel::writeRaw(std::string_view bytes) {
 void ScreenModel::putByte(unsigned char byte) {
   if (column_ == width_ + 1) lineEnd();
   cells_[index(row_, column_)] = Cell{byte, attribute_, true};
-  changedRows(row_, row_);
+  changedCells(row_, row_, column_, column_);
   ++column_;
 }
 
@@ -167,10 +184,15 @@ void ScreenModel::blankRow(int row) {
               Cell{' ', attribute_, true});
 }
 
-void ScreenModel::changedRows(int first, int last) {
-  if (events_.firstChangedRow == 0 || first < events_.firstChangedRow)
-    events_.firstChangedRow = first;
-  events_.lastChangedRow = std::max(events_.lastChangedRow, last);
+void ScreenModel::changedCells(int firstRow, int lastRow, int firstColumn, int lastColumn) {
+  if (events_.firstChangedRow == 0) {
+    events_ = Events{events_.scrolls, events_.bell, firstRow, lastRow, firstColumn, lastColumn};
+    return;
+  }
+  events_.firstChangedRow = std::min(events_.firstChangedRow, firstRow);
+  events_.lastChangedRow = std::max(events_.lastChangedRow, lastRow);
+  events_.firstChangedColumn = std::min(events_.firstChangedColumn, firstColumn);
+  events_.lastChangedColumn = std::max(events_.lastChangedColumn, lastColumn);
 }
 
 ScreenModel::Events ScreenModel::takeEvents() {

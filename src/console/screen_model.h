@@ -35,10 +35,12 @@ class ScreenModel {
   struct Events {
     int scrolls = 0;  // times the scrolling area moved up by one row
     bool bell = false;
-    // The rows whose cells may have changed, firstChangedRow 0 when none did: the renderer
-    // compares only these.
+    // The rows whose cells may have changed, firstChangedRow 0 when none did, and the columns
+    // in them: the renderer compares only the cells of these rows in these columns.
     int firstChangedRow = 0;
     int lastChangedRow = 0;
+    int firstChangedColumn = 0;
+    int lastChangedColumn = 0;
   };
 
   // width at least 1, height at least 2. Every cell starts unknown; the cursor at row 1,
@@ -78,7 +80,8 @@ class ScreenModel {
   void nextRow();
   void scroll();
   void blankRow(int row);
-  void changedRows(int first, int last);
+  void changedRows(int first, int last) { changedCells(first, last, 1, width_); }
+  void changedCells(int firstRow, int lastRow, int firstColumn, int lastColumn);
 
   int width_;
   int height_;

@@ -21,9 +21,13 @@ void ScreenRenderer::frame(const ScreenModel& model, const ScreenModel::Events& 
   }
   int firstRow = std::max(events.firstChangedRow, 1);
   int lastRow = events.firstChangedRow == 0 ? 0 : std::min(events.lastChangedRow, height_);
+  int firstColumn = std::max(events.firstChangedColumn, 1);
+  int lastColumn = std::min(events.lastChangedColumn, width_);
   if (repaintAll_) {
     firstRow = 1;
     lastRow = height_;
+    firstColumn = 1;
+    lastColumn = width_;
     repaintAll_ = false;
   }
   bool drew = false;
@@ -35,9 +39,12 @@ void ScreenRenderer::frame(const ScreenModel& model, const ScreenModel::Events& 
       run_.clear();
       drew = true;
     };
-    for (int column = 1; column <= width_; ++column) {
-      const Cell& cell = model.cell(row, column);
-      Shown& was = shown(row, column);
+    // A row's cells lie side by side in the model and in the copy: walked, not looked up.
+    const Cell* cells = &model.cell(row, firstColumn);
+    Shown* shownCells = &shown(row, firstColumn);
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+      const Cell& cell = *cells++;
+      Shown& was = *shownCells++;
       if (!cell.known || (was.known && was.byte == cell.byte && was.attribute == cell.attribute)) {
         endRun();
         continue;
