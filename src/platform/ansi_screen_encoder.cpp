@@ -9,12 +9,30 @@ namespace {
 constexpr int kAnsiOfPalette[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr char kPlaceholder = '?';
 
+// The numbers are small and many (two per cursor move), so they are written by hand into one
+// piece that is appended once.
+char* putNumber(char* at, int number) {
+  char digits[10];
+  int count = 0;
+  auto left = static_cast<unsigned>(number);
+  do {
+    digits[count++] = static_cast<char>('0' + left % 10);
+    left /= 10;
+  } while (left != 0);
+  while (count > 0) *at++ = digits[--count];
+  return at;
+}
+
 void appendPosition(std::string& out, int row, int column) {
-  out += "\x1b[";
-  out += std::to_string(row);
-  out += ';';
-  out += std::to_string(column);
-  out += 'H';
+  char sequence[2 + 10 + 1 + 10 + 1];
+  char* at = sequence;
+  *at++ = '\x1b';
+  *at++ = '[';
+  at = putNumber(at, row);
+  *at++ = ';';
+  at = putNumber(at, column);
+  *at++ = 'H';
+  out.append(sequence, at);
 }
 
 }  // namespace
@@ -70,22 +88,36 @@ void AnsiScreenEncoder::drawCells(int row, int column, std::span<const ScreenCel
   }
 }
 
-void AnsiScreenEncoder::placeCursor(int row, int column) { moveCursor(row, column); }
+void AnsiScreenEncoder::placeCursor(int row, int column) {
+  placedRow_ = row;
+  placedColumn_ = column;
+}
 
 void AnsiScreenEncoder::ringBell() { bell_ = true; }
 
-std::string AnsiScreenEncoder::takeFrame() {
+std::string_view AnsiScreenEncoder::takeFrame() {
   if (bell_) frame_ += '\a';
   bell_ = false;
-  std::string out;
+  taken_.clear();
   if (!frame_.empty() && !cursorHidden_) {
-    out = "\x1b[?25l";
+    taken_ = "\x1b[?25l";
     cursorHidden_ = true;
   }
-  out += frame_;
+  taken_ += frame_;
   frame_.clear();
-  if (!out.empty()) framed_ = true;
-  return out;
+  if (!taken_.empty()) framed_ = true;
+  return taken_;
+}
+
+void AnsiScreenEncoder::signalRestoreBytes(std::string& out) const {
+  out.clear();
+  if (placedRow_ == 0) {
+    out += kAnsiSignalRestoreBytes;
+    return;
+  }
+  out += "\x1b[r";
+  appendPosition(out, placedRow_, placedColumn_);
+  out += "\x1b[0m\x1b[?25h";
 }
 
 std::string AnsiScreenEncoder::restore(int row, int column) {

@@ -17,14 +17,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/terminal.h"
 
 namespace tiksweep {
 
-// What a signal handler writes to hand the screen back without knowing where the report
-// stopped: reset any scroll region (keeping the cursor where it is), default colours, cursor
-// shown.
+// What a signal handler writes to hand the screen back before any frame placed the cursor:
+// reset any scroll region (keeping the cursor where it is), default colours, cursor shown.
 inline constexpr std::string_view kAnsiSignalRestoreBytes =
     "\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h";
 
@@ -40,11 +40,20 @@ class AnsiScreenEncoder {
 
   void scrollRows(int lastRow, int count);
   void drawCells(int row, int column, std::span<const ScreenCell> cells);
+  // The hidden cursor's place is sent with the next frame that draws, where it is needed
+  // (a move the drawing needs anyway replaces it), or at restore: on its own it would show
+  // nothing and cost a write.
   void placeCursor(int row, int column);
   void ringBell();
   // The bytes of the frame so far (the first frame also hides the cursor), and a new frame.
-  // Empty when the frame asked for nothing.
-  std::string takeFrame();
+  // Empty when the frame asked for nothing. They stay valid until the next request.
+  std::string_view takeFrame();
+  // Into out: what hands the screen back at once, as restore() would, at where the cursor was
+  // last placed; kAnsiSignalRestoreBytes while no cursor was placed. For a signal handler,
+  // which cannot ask.
+  void signalRestoreBytes(std::string& out) const;
+  // Where the cursor was last placed, {0, 0} before that.
+  std::pair<int, int> placedCursor() const { return {placedRow_, placedColumn_}; }
   // The bytes that hand the screen back: no scroll region, the cursor at row and column,
   // default colours, the cursor shown. Empty when no frame was ever taken.
   std::string restore(int row, int column);
@@ -58,6 +67,7 @@ class AnsiScreenEncoder {
   int width_;
   bool utf8_;
   std::string frame_;
+  std::string taken_;  // the last frame taken, its storage kept from frame to frame
   bool framed_ = false;  // a frame was taken
   bool cursorHidden_ = false;
   bool scrolled_ = false;
@@ -65,6 +75,8 @@ class AnsiScreenEncoder {
   int cursorRow_ = 0;    // 0 when the terminal's cursor position is not known
   int cursorColumn_ = 0;
   bool bell_ = false;
+  int placedRow_ = 0;  // where the report's cursor stands, 0 until it was placed
+  int placedColumn_ = 0;
 };
 
 }  // namespace tiksweep

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstddef>
 #include <iterator>
@@ -34,8 +35,11 @@ struct SignalRestore {
   int descriptor = -1;
   termios saved{};
   termios runMode{};
-  char bytes[kRestoreBytesKept] = {};
-  std::size_t length = 0;
+  // The screen's restore bytes, in two copies: the run changes the one the handlers do not
+  // read, then points them at it, so a handler never sees half of a change.
+  char bytes[2][kRestoreBytesKept] = {};
+  std::size_t length[2] = {};
+  volatile sig_atomic_t current = 0;
   struct sigaction previous[std::size(kHandledSignals)] = {};
 };
 SignalRestore signalRestore;
@@ -68,7 +72,9 @@ void writeWithoutWaiting(int descriptor, const char* bytes, std::size_t length) 
 // TCSAFLUSH: that would wait for the output to drain, and a stopped terminal would never let
 // it.
 void handBack() {
-  writeWithoutWaiting(signalRestore.descriptor, signalRestore.bytes, signalRestore.length);
+  const int current = signalRestore.current;
+  writeWithoutWaiting(signalRestore.descriptor, signalRestore.bytes[current],
+                      signalRestore.length[current]);
   tcflush(signalRestore.descriptor, TCIFLUSH);
   tcsetattr(signalRestore.descriptor, TCSANOW, &signalRestore.saved);
 }
@@ -114,6 +120,15 @@ extern "C" void resumeRunMode(int) {
   const int savedErrno = errno;
   takeRunModeBack();
   errno = savedErrno;
+}
+
+void publishRestoreBytes(std::string_view bytes) {
+  const int next = 1 - signalRestore.current;
+  signalRestore.length[next] = std::min(bytes.size(), kRestoreBytesKept);
+  std::copy_n(bytes.data(), signalRestore.length[next], signalRestore.bytes[next]);
+  // The copy is complete before a handler can be pointed at it.
+  std::atomic_signal_fence(std::memory_order_release);
+  signalRestore.current = next;
 }
 
 bool isTerminal(int descriptor) { return isatty(descriptor) == 1; }
@@ -213,9 +228,16 @@ void PosixTerminal::placeCursor(int row, int column) { screen_->placeCursor(row,
 void PosixTerminal::ringBell() { screen_->ringBell(); }
 
 void PosixTerminal::showFrame() {
-  const std::string frame = screen_->takeFrame();
+  const std::string_view frame = screen_->takeFrame();
   // The screen has no failure to report: a terminal that takes no more output shows less.
   if (!frame.empty()) (void)writeOutput(frame);
+  // The cursor's place goes out with the next frame that draws; a signal before that must
+  // still leave the cursor where the report stopped.
+  if (restoresScreenOnSignal_ && screen_->placedCursor() != publishedCursor_) {
+    screen_->signalRestoreBytes(restoreScratch_);
+    publishRestoreBytes(restoreScratch_);
+    publishedCursor_ = screen_->placedCursor();
+  }
 }
 
 void PosixTerminal::restoreScreen(int row, int column) {
@@ -239,8 +261,8 @@ void PosixTerminal::enterRunMode(bool drawsScreen) {
   signalRestore.descriptor = STDOUT_FILENO;
   signalRestore.saved = saved;
   signalRestore.runMode = runMode;
-  signalRestore.length = std::min(restoreBytes.size(), kRestoreBytesKept);
-  std::copy_n(restoreBytes.data(), signalRestore.length, signalRestore.bytes);
+  publishRestoreBytes(restoreBytes);
+  restoresScreenOnSignal_ = drawsScreen;
   signalRestore.resumed = 0;
   signalRestore.armed = 1;
 

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/ansi_screen_encoder.h"
 #include "platform/terminal.h"
@@ -56,6 +58,10 @@ class PosixTerminal : public Terminal {
   std::optional<AnsiScreenEncoder> screen_;
   bool entered_ = false;
   bool restored_ = false;
+  // Whether the signal handlers hand the screen back, and the cursor place their bytes hold.
+  bool restoresScreenOnSignal_ = false;
+  std::pair<int, int> publishedCursor_{0, 0};
+  std::string restoreScratch_;  // where they are made, its storage kept
 };
 
 }  // namespace tiksweep

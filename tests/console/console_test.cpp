@@ -234,7 +234,13 @@ TEST_F(ScreenRoute, SendsOnlyChangedCellsAndColourOnlyWhenItChanges) {
   terminal.writes.clear();
   consoleWrite(console, "Number of Queue Pecords = ", false);
   ASSERT_EQ(terminal.writes.size(), 1u);
-  EXPECT_EQ(terminal.writes.back(), "\x1b[8;37HP\x1b[8;47H") << "one cell, one gap each side";
+  EXPECT_EQ(terminal.writes.back(), "\x1b[8;37HP") << "one cell, one gap each side";
+  // The hidden cursor's place (row 8, column 47) went nowhere on its own: the next frame that
+  // draws starts from where the terminal's cursor really is.
+  terminal.writes.clear();
+  consoleWrite(console, "X", false);
+  ASSERT_EQ(terminal.writes.size(), 1u);
+  EXPECT_EQ(terminal.writes.back(), "\x1b[8;47HX");
 }
 
 TEST_F(ScreenRoute, ABellIsSoundedOncePerOperationAndChangesNoCell) {

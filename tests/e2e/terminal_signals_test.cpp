@@ -10,6 +10,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -204,9 +205,49 @@ TEST(TerminalSignals, TerminationSignalAtTheErrorStopsWaitEndsByItWithTheTermina
     ASSERT_EQ(kill(pid, signal), 0);
     ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10)));
     EXPECT_EQ(pane.exitStatus(), 128 + signal) << "the signal still ends the process";
+    // The report's cursor stood at the start of the row below its last line: the handler puts
+    // it there, though no frame since that line has sent it.
+    EXPECT_EQ(pane.cursor().row, 8);
+    EXPECT_EQ(pane.cursor().column, 1);
     expectHandedBack(pane);
     EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
   }
+}
+
+// The hidden cursor's place is sent only with the next frame that draws, so a signal that
+// ends the run between two frames must still leave the cursor where the report stopped, below
+// its last line, not behind the last cell drawn.
+TEST(TerminalSignals, ATerminationSignalBetweenFramesLeavesTheCursorWhereTheReportStopped) {
+  SKIP_WITHOUT_TMUX();
+  if (testing::runIn(ScratchDir().path(), "strace -V").status != 0) GTEST_SKIP() << "no strace";
+  ScratchDir dir;
+  dir.write("Q-1", "FILE KEEP.TIC\r\n");
+  dir.write("KEEP.TIC", "k");
+  dir.write("ORPHAN.TIC", "o");
+  TmuxPane pane(80, 25);
+  // The deletion is held up, so the run waits right after the frame of its DELETING line; the
+  // signal ends it as soon as the held request returns.
+  const std::string s = pane.scratch();
+  pane.start("sh -c " + shellQuote("echo $$ > " + shellQuote(s + "/pid") +
+                                   "; ASAN_OPTIONS=detect_leaks=0 exec strace -o /dev/null"
+                                   " -e trace=unlink,unlinkat"
+                                   " -e inject=unlink,unlinkat:delay_enter=3s " +
+                                   shellQuote(TIKSWEEP_BINARY)),
+             dir.path());
+  const int tracer = programPid(pane);
+  ASSERT_GT(tracer, 0);
+  ASSERT_TRUE(pane.waitForText("DELETING TIC File ORPHAN.TIC"));
+  const std::string path =
+      "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
+  const int program = std::atoi(testing::runIn(s, "cat " + shellQuote(path)).out.c_str());
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGTERM), 0);
+  ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(20)));
+  // The shell's word for the signal lands where the handler left the cursor.
+  EXPECT_EQ(testing::rowText(pane.capture(), 13, 1, 10), "Terminated");
+  EXPECT_EQ(testing::rowText(pane.capture(), 12, 21, 48), "DELETING TIC File ORPHAN.TIC");
+  EXPECT_TRUE(pane.cursor().visible);
+  EXPECT_EQ(pane.sttyAfter(), pane.sttyBefore());
 }
 
 }  // namespace

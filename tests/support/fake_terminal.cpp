@@ -14,7 +14,7 @@ bool FakeTerminal::writeOutput(std::string_view bytes) {
 void FakeTerminal::startScreen(int width, int) { screen_.emplace(width, utf8); }
 
 void FakeTerminal::showFrame() {
-  const std::string frame = screen_->takeFrame();
+  const std::string_view frame = screen_->takeFrame();
   if (!frame.empty()) writeOutput(frame);
 }
 
