@@ -13,8 +13,9 @@ namespace tiksweep {
 
 namespace {
 
-Console::Route chooseRoute(Terminal& terminal, bool foreground, Terminal::Size size) {
-  if (!terminal.outputIsTerminal()) return Console::Route::stream;
+Console::Route chooseRoute(Terminal& terminal, bool outputIsTerminal, bool foreground,
+                           Terminal::Size size) {
+  if (!outputIsTerminal) return Console::Route::stream;
   // A run in the background may not change the terminal (it would be stopped for it), so it
   // writes plain lines beside whatever the shell shows.
   if (foreground && terminal.canDrawScreen() && size.columns >= kMinimumColumns &&
@@ -29,7 +30,7 @@ Console::Console(Terminal& terminal) : terminal_(terminal) {
   const bool outputIsTerminal = terminal.outputIsTerminal();
   const bool foreground = outputIsTerminal && terminal.inForeground();
   const Terminal::Size size = outputIsTerminal ? terminal.size() : Terminal::Size{};
-  route_ = chooseRoute(terminal, foreground, size);
+  route_ = chooseRoute(terminal, outputIsTerminal, foreground, size);
   personAtTerminal_ = foreground && terminal.inputIsTerminal();
   if (route_ == Route::screen) {
     width_ = size.columns;

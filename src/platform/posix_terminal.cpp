@@ -158,9 +158,16 @@ PosixTerminal::PosixTerminal() {
 
 PosixTerminal::~PosixTerminal() { restoreMode(); }
 
-bool PosixTerminal::outputIsTerminal() { return isTerminal(STDOUT_FILENO); }
+// A standard stream stays the file it is for the whole run, so each is asked about once.
+bool PosixTerminal::streamIsTerminal(int descriptor) {
+  std::optional<bool>& known = streamIsTerminal_[descriptor];
+  if (!known) known = isTerminal(descriptor);
+  return *known;
+}
 
-bool PosixTerminal::inputIsTerminal() { return isTerminal(STDIN_FILENO); }
+bool PosixTerminal::outputIsTerminal() { return streamIsTerminal(STDOUT_FILENO); }
+
+bool PosixTerminal::inputIsTerminal() { return streamIsTerminal(STDIN_FILENO); }
 
 bool PosixTerminal::inForeground() { return inForegroundOf(STDOUT_FILENO); }
 
@@ -207,7 +214,7 @@ bool PosixTerminal::writeOutput(std::string_view bytes) { return writeAll(STDOUT
 bool PosixTerminal::writeError(std::string_view bytes) { return writeAll(STDERR_FILENO, bytes); }
 
 bool PosixTerminal::errorIsOutputTerminal() {
-  if (!isTerminal(STDOUT_FILENO) || !isTerminal(STDERR_FILENO)) return false;
+  if (!streamIsTerminal(STDOUT_FILENO) || !streamIsTerminal(STDERR_FILENO)) return false;
   struct stat output, error;
   return fstat(STDOUT_FILENO, &output) == 0 && fstat(STDERR_FILENO, &error) == 0 &&
          output.st_rdev == error.st_rdev;
@@ -247,7 +254,7 @@ void PosixTerminal::restoreScreen(int row, int column) {
 
 void PosixTerminal::enterRunMode(bool drawsScreen) {
   const std::string_view restoreBytes = drawsScreen ? kAnsiSignalRestoreBytes : "";
-  if (entered_ || !isTerminal(STDOUT_FILENO) || !inForegroundOf(STDOUT_FILENO)) return;
+  if (entered_ || !streamIsTerminal(STDOUT_FILENO) || !inForegroundOf(STDOUT_FILENO)) return;
   termios saved{};
   if (tcgetattr(STDOUT_FILENO, &saved) != 0) return;
   entered_ = true;
@@ -315,14 +322,14 @@ void PosixTerminal::pause() {
 }
 
 void PosixTerminal::discardTypedKeys() {
-  if (isTerminal(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
+  if (streamIsTerminal(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 // Standard input may be a terminal other than the one in run mode, so it is put into the
 // one-key, no-echo mode for the wait alone and given back its own settings after it.
 void PosixTerminal::waitForKey() {
   termios before{};
-  const bool adjusted = isTerminal(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &before) == 0;
+  const bool adjusted = streamIsTerminal(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &before) == 0;
   if (adjusted) {
     termios oneKey = before;
     oneKey.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);

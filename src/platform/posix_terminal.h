@@ -55,6 +55,9 @@ class PosixTerminal : public Terminal {
   void waitForKey() override;
 
  private:
+  bool streamIsTerminal(int descriptor);
+
+  std::optional<bool> streamIsTerminal_[3];  // standard input, output, error
   std::optional<AnsiScreenEncoder> screen_;
   bool entered_ = false;
   bool restored_ = false;
