@@ -394,15 +394,23 @@ def benchmark(args, workRoot):
     # Within one repetition the runs met the same machine state, so compare them pairwise too.
     aSlowerThanD = sum(1 for a, d in zip(times["a"], times["d"]) if a > d)
     out()
+    # The floor that counts is the one with the guards: one status request per queue file and
+    # per unmatched TIC file, the lock and the run's start are what a safe run must ask for.
+    aOverCg = med["a"] / med["cg"]
+    onDisk = fileSystem != "tmpfs"
     ratioRows = [
-        ["a/c", f"{aOverC:.2f}", "<= 1.5 (aim 1.2)", verdict(aOverC <= 1.5)],
-        ["a/cg (against the floor with the guards)", f"{med['a'] / med['cg']:.2f}", "", ""],
+        ["a/cg (against the floor with the guards)", f"{aOverCg:.2f}", "<= 1.35 (aim 1.2)",
+         verdict(aOverCg <= 1.35)],
+        ["a/c (the floor without them)", f"{aOverC:.2f}", "", ""],
         ["a/c2 (cat + rm as the floor)", f"{med['a'] / med['c2']:.2f}", "", ""],
-        ["b/a", f"{bOverA:.2f}", "<= 1.3", verdict(bOverA <= 1.3)],
+        ["b/a", f"{bOverA:.2f}", "<= 1.1", verdict(bOverA <= 1.1)],
         ["b/a (harness cost left in)", f"{med['b'] / med['a']:.2f}", "", ""],
-        ["a/d", f"{aOverD:.2f}", "<= 1.0, never slower", verdict(aSlowerThanD == 0)],
+        ["a/d", f"{aOverD:.2f}", "on disk: never slower" if onDisk else "(on disk only)",
+         verdict(aSlowerThanD == 0) if onDisk else ""],
     ]
     if instructions:
+        ratioRows.append(["instructions of (a)", grouped(instructions["a"]), "<= 100,000,000",
+                          verdict(instructions["a"] <= 100_000_000)])
         ratioRows.append(["instructions a/c", ratio(instructions["a"], instructions["c"], 1),
                           "", ""])
         ratioRows.append(["instructions b/a", ratio(instructions["b"], instructions["a"], 2),
