@@ -49,8 +49,15 @@ HeadlessConsole::HeadlessConsole(Shape shape)
   startup.hStdError = nul;
   std::wstring commandLine = L"\"" + commandInterpreter() + L"\" /q /k";
   // CREATE_NO_WINDOW gives the child a console of its own that has no window.
-  const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &host_);
+  // Under Wine a new process with a console of its own now and then fails to start when the
+  // machine is busy (error 1359, an internal error of its server); a second try then starts.
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                             CREATE_NO_WINDOW, nullptr, nullptr, &startup, &host_);
+    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+  }
   CloseHandle(pipeEnd);
   CloseHandle(nul);
   if (!started) {
