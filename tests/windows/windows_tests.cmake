@@ -22,3 +22,12 @@ add_test(NAME wine.stop COMMAND ${TIKSWEEP_WINE_SERVER} stop ${TIKSWEEP_WINE_PRE
 set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 set(TIKSWEEP_TEST_PROPERTIES FIXTURES_REQUIRED wine)
+
+# tiksweep.exe under Wine in a real terminal (a tmux pane) against the screen the Linux build
+# shows on the same queue. The check is a script, not a built target, so CTest runs it as it is
+# and the script starts Wine itself. Without tmux it is skipped, never passed.
+add_test(NAME wine.console_screen
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/console_screen_check $<TARGET_FILE:tiksweep>
+          ${TIKSWEEP_WINE_PREFIX} ${PROJECT_SOURCE_DIR}/examples/queue ${TIKSWEEP_WINE})
+set_tests_properties(wine.console_screen PROPERTIES
+  FIXTURES_REQUIRED wine TIMEOUT 120 SKIP_RETURN_CODE 77)
