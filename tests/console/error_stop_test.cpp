@@ -50,7 +50,7 @@ TEST(ErrorReport, TheLocationIsTheCallersFileAndLine) {
 TEST(ErrorReport, TheFileNumberIsTheSameWhateverPathAndSeparatorNameTheFile) {
   // FNV-1a of "queue_phase.cpp", folded to 16 bits, worked out apart from the program.
   constexpr std::uint16_t kQueuePhase = 0x6914;
-  for (const char* path : {"queue_phase.cpp", "/work/src/run/queue_phase.cpp",
+  for (const char* path : {"queue_phase.cpp", "/home/builder/tiksweep/src/run/queue_phase.cpp",
                            "C:\\build\\src\\run\\queue_phase.cpp", "D:/src\\run/queue_phase.cpp",
                            "src\\run\\queue_phase.cpp"})
     EXPECT_EQ(sourceFileNumber(path), kQueuePhase) << path;
