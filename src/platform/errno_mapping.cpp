@@ -5,34 +5,9 @@
 namespace tiksweep {
 namespace {
 
-using Requests = unsigned;
+using namespace failure_table;
 
-constexpr Requests only(FailedRequest request) { return 1u << static_cast<unsigned>(request); }
-constexpr Requests operator|(FailedRequest left, FailedRequest right) {
-  return only(left) | only(right);
-}
-constexpr Requests operator|(Requests left, FailedRequest right) { return left | only(right); }
-constexpr Requests kAnyRequest = ~0u;
-
-// DOS reports a critical error's extended error as 19 plus the critical-error code, which keeps
-// it clear of the sharing and lock violations (32, 33).
-constexpr std::uint16_t kFirstCriticalExtendedError = 19;
-
-struct Row {
-  int error;
-  Requests requests;
-  RequestStatus status;
-  std::uint16_t extendedError = 0;  // 0: the one that goes with the status
-};
-
-constexpr RequestStatus dosError(std::uint16_t code) { return RequestStatus::failure(code); }
-constexpr RequestStatus deviceFailure(std::uint8_t code) {
-  return RequestStatus::criticalError(code);
-}
-
-// The first row that matches both errno and request decides. Rows for a particular request come
-// before the row that serves every other request.
-constexpr Row kTable[] = {
+constexpr Row<int> kTable[] = {
     // The pattern's directory itself is missing; for a name, the platform tells a missing
     // directory part apart before it asks here (ENOTDIR).
     {ENOENT, only(FailedRequest::search), dosError(dos::kPathNotFound)},
@@ -89,21 +64,10 @@ constexpr Row kTable[] = {
     {ENOTCONN, kAnyRequest, deviceFailure(critical::kDriveNotReady)},
 };
 
-// Anything else: the system failed in a way this program does not understand.
-constexpr RequestStatus kCatchAll = deviceFailure(critical::kGeneralFailure);
-
-std::uint16_t extendedErrorOf(const RequestStatus& status) {
-  return status.critical ? kFirstCriticalExtendedError + status.criticalCode : status.dosError;
-}
-
 }  // namespace
 
 MappedFailure mapErrno(int error, FailedRequest request) {
-  for (const Row& row : kTable) {
-    if (row.error != error || (row.requests & only(request)) == 0) continue;
-    return {row.status, row.extendedError != 0 ? row.extendedError : extendedErrorOf(row.status)};
-  }
-  return {kCatchAll, extendedErrorOf(kCatchAll)};
+  return lookUp<int>(kTable, error, request);
 }
 
 bool writeComesUpShort(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }

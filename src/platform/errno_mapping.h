@@ -4,8 +4,7 @@
 // the RequestStatus the callers understand (an ordinary DOS error code, or a device-level
 // failure with its critical-error code 0-12) and with the extended error code that "get
 // extended error" reports afterwards. Some errnos mean different things depending on the
-// request that failed, so the request is part of the key. An errno the table does not know is
-// taken for a general failure of the device: the operation stops rather than guessing.
+// request that failed, so the request is part of the key, as failure_table.h says.
 //
 // Sharing and lock violations: Linux has no DOS sharing modes, but it can refuse a file that
 // another program holds in a way that forbids our use of it. Those refusals are reported as
@@ -13,24 +12,16 @@
 // running; EBUSY: a file or device in use; EWOULDBLOCK at an open: a lease held by another
 // process, which a non-blocking open reports instead of waiting) or "lock violation" (EAGAIN
 // from a read, write or truncation: a mandatory lock on the region, on kernels that still
-// enforce them). Because these can be told apart, the platform reports DOS version 3.
+// enforce them). Because these can be told apart, the platform reports DOS version 3
+// (kPlatformDosMajor).
 #pragma once
 
 #include <cstdint>
 
 #include "platform/failed_request.h"
-#include "platform/file_system.h"
+#include "platform/failure_table.h"
 
 namespace tiksweep {
-
-struct MappedFailure {
-  RequestStatus status;
-  std::uint16_t extendedError = 0;
-  friend bool operator==(const MappedFailure&, const MappedFailure&) = default;
-};
-
-// The version the platform reports, following from the sharing decision above.
-inline constexpr std::uint8_t kPlatformDosMajor = 3;
 
 // The DOS meaning of errno value error after a failed request. Never gives success; EINTR is
 // never passed here (the platform retries it).

@@ -5,18 +5,7 @@
 namespace tiksweep {
 namespace {
 
-using Requests = unsigned;
-
-constexpr Requests only(FailedRequest request) { return 1u << static_cast<unsigned>(request); }
-constexpr Requests operator|(FailedRequest left, FailedRequest right) {
-  return only(left) | only(right);
-}
-constexpr Requests operator|(Requests left, FailedRequest right) { return left | only(right); }
-constexpr Requests kAnyRequest = ~0u;
-
-// DOS reports a critical error's extended error as 19 plus the critical-error code, which is
-// also the Win32 code of that failure.
-constexpr std::uint16_t kFirstCriticalExtendedError = 19;
+using namespace failure_table;
 
 // ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers lack.
 constexpr DWORD kDiskQuotaExceeded = 1295;
@@ -27,21 +16,7 @@ constexpr std::uint8_t kBadRequestLength = 5;
 constexpr std::uint8_t kSectorNotFound = 8;
 constexpr std::uint8_t kOutOfPaper = 9;
 
-struct Row {
-  DWORD error;
-  Requests requests;
-  RequestStatus status;
-  std::uint16_t extendedError = 0;  // 0: the one that goes with the status
-};
-
-constexpr RequestStatus dosError(std::uint16_t code) { return RequestStatus::failure(code); }
-constexpr RequestStatus deviceFailure(std::uint8_t code) {
-  return RequestStatus::criticalError(code);
-}
-
-// The first row that matches both the code and the request decides. Rows for a particular
-// request come before the row that serves every other request.
-constexpr Row kTable[] = {
+constexpr Row<DWORD> kTable[] = {
     {ERROR_INVALID_FUNCTION, kAnyRequest, dosError(dos::kInvalidFunction)},
     // Looking up a directory that is missing (making it the current one, say); the platform
     // tells an empty directory apart before it asks here.
@@ -125,21 +100,10 @@ constexpr Row kTable[] = {
     {ERROR_UNRECOGNIZED_MEDIA, kAnyRequest, deviceFailure(critical::kUnknownMedia)},
 };
 
-// Anything else: the system failed in a way this program does not understand.
-constexpr RequestStatus kCatchAll = deviceFailure(critical::kGeneralFailure);
-
-std::uint16_t extendedErrorOf(const RequestStatus& status) {
-  return status.critical ? kFirstCriticalExtendedError + status.criticalCode : status.dosError;
-}
-
 }  // namespace
 
-Win32MappedFailure mapWin32Error(std::uint32_t error, FailedRequest request) {
-  for (const Row& row : kTable) {
-    if (row.error != error || (row.requests & only(request)) == 0) continue;
-    return {row.status, row.extendedError != 0 ? row.extendedError : extendedErrorOf(row.status)};
-  }
-  return {kCatchAll, extendedErrorOf(kCatchAll)};
+MappedFailure mapWin32Error(std::uint32_t error, FailedRequest request) {
+  return lookUp<DWORD>(kTable, error, request);
 }
 
 bool win32WriteComesUpShort(std::uint32_t error) {

@@ -148,12 +148,12 @@ WindowsFileSystem::~WindowsFileSystem() {
     if (handle != nullptr) closeQuietly(handle);  // only a run that ended abnormally leaves one
 }
 
-std::uint8_t WindowsFileSystem::dosMajor() { return kWin32DosMajor; }
+std::uint8_t WindowsFileSystem::dosMajor() { return kPlatformDosMajor; }
 
 std::uint16_t WindowsFileSystem::extendedError() { return extendedError_; }
 
 RequestStatus WindowsFileSystem::failed(std::uint32_t error, FailedRequest request) {
-  const Win32MappedFailure mapped = mapWin32Error(error, request);
+  const MappedFailure mapped = mapWin32Error(error, request);
   extendedError_ = mapped.extendedError;
   lastSystemError_ = error;
   return mapped.status;

@@ -12,14 +12,14 @@ namespace {
 struct Case {
   DWORD error;
   FailedRequest request;
-  Win32MappedFailure expected;
+  MappedFailure expected;
 };
 
-Win32MappedFailure dos(std::uint16_t code, std::uint16_t extended = 0) {
+MappedFailure dos(std::uint16_t code, std::uint16_t extended = 0) {
   return {RequestStatus::failure(code), extended != 0 ? extended : code};
 }
 
-Win32MappedFailure device(std::uint8_t code) {
+MappedFailure device(std::uint8_t code) {
   return {RequestStatus::criticalError(code), static_cast<std::uint16_t>(19 + code)};
 }
 
@@ -112,7 +112,7 @@ TEST(Win32ErrorMapping, GivesEachFailureItsDosMeaning) {
 TEST(Win32ErrorMapping, NoMappedFailureIsASuccessOrAnUnknownCriticalCode) {
   for (std::uint32_t error = 0; error < 2000; ++error)
     for (int request = 0; request <= static_cast<int>(FailedRequest::attributes); ++request) {
-      const Win32MappedFailure mapped = mapWin32Error(error, static_cast<FailedRequest>(request));
+      const MappedFailure mapped = mapWin32Error(error, static_cast<FailedRequest>(request));
       EXPECT_FALSE(mapped.status.ok()) << error;
       if (mapped.status.critical) {
         EXPECT_LE(mapped.status.criticalCode, 12) << error;
