@@ -329,12 +329,6 @@ void sequentialClose(OpenFileTable& files, int fileNumber, SourceLocation where)
   files.close(fileNumber, where);
 }
 
-
-std::string sequentialReadLine(OpenFileTable& files, int fileNumber, SourceLocation where) {
-  return std::string(files.readLine(fileNumber, where));
-}
-
-
 void sequentialWrite(OpenFileTable& files, int fileNumber, std::string_view text,
                      SourceLocation where) {
   files.write(fileNumber, text, where);

@@ -71,11 +71,9 @@ inline bool sequentialAtEnd(OpenFileTable& files, int fileNumber,
                             SourceLocation where = SourceLocation::current()) {
   return files.atEnd(fileNumber, where);
 }
-std::string sequentialReadLine(OpenFileTable& files, int fileNumber,
-                               SourceLocation where = SourceLocation::current());
-// The same line without a copy: it stays valid until the next operation on that file number.
-inline std::string_view sequentialReadLineInPlace(
-    OpenFileTable& files, int fileNumber, SourceLocation where = SourceLocation::current()) {
+// The line is not copied: it stays valid until the next operation on that file number.
+inline std::string_view sequentialReadLine(OpenFileTable& files, int fileNumber,
+                                           SourceLocation where = SourceLocation::current()) {
   return files.readLine(fileNumber, where);
 }
 void sequentialWrite(OpenFileTable& files, int fileNumber, std::string_view text,

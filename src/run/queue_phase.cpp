@@ -35,7 +35,7 @@ NameSlot keepListSlot(std::string_view keptName, bool ignoresLetterCase) {
 void scanQueueFile(RunContext& run, std::string_view slot) {
   sequentialOpen(run.files, slot, kQueueFile, FileMode::input);
   while (!sequentialAtEnd(run.files, kQueueFile)) {
-    const std::string_view currentLine = sequentialReadLineInPlace(run.files, kQueueFile);
+    const std::string_view currentLine = sequentialReadLine(run.files, kQueueFile);
     const std::optional<std::string_view> keptName = keptNameOf(currentLine);
     if (!keptName) continue;
     showKeptName(run.console, *keptName);

@@ -56,7 +56,7 @@ class SequentialFilesOnDisk : public ::testing::Test {
   std::vector<std::string> readAll(const std::string& path) {
     sequentialOpen(files, path, 1, FileMode::input);
     std::vector<std::string> lines;
-    while (!sequentialAtEnd(files, 1)) lines.push_back(sequentialReadLine(files, 1));
+    while (!sequentialAtEnd(files, 1)) lines.emplace_back(sequentialReadLine(files, 1));
     EXPECT_EQ(stopOf([&] { sequentialReadLine(files, 1); }), 62);
     sequentialClose(files, 1);
     return lines;

@@ -23,7 +23,7 @@ class SequentialFiles : public ::testing::Test {
   std::vector<std::string> readAll(const std::string& name) {
     sequentialOpen(files, name, 1, FileMode::input);
     std::vector<std::string> lines;
-    while (!sequentialAtEnd(files, 1)) lines.push_back(sequentialReadLine(files, 1));
+    while (!sequentialAtEnd(files, 1)) lines.emplace_back(sequentialReadLine(files, 1));
     EXPECT_EQ(stopOf([&] { sequentialReadLine(files, 1); }), 62);
     EXPECT_TRUE(sequentialAtEnd(files, 1));
     sequentialClose(files, 1);
