@@ -128,35 +128,54 @@ bool OpenFileTable::sameFileOpen(OpenFile& candidate, const SourceLocation& wher
   return false;
 }
 
-void OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
-                         const SourceLocation& where) {
+PlatformHandle OpenFileTable::openHandle(std::string_view resolved, FileMode mode,
+                                         bool missingIsNoFailure, bool& created,
+                                         const SourceLocation& where) {
+  auto fail = [&](SequentialRequest request, RequestStatus status) {
+    throw failureOn(request, describeFailure(fileSystem_, status), resolved, where);
+  };
+  PlatformHandle handle = kNoHandle;
+  created = false;
+  if (mode == FileMode::input) {
+    const RequestStatus status =
+        fileSystem_.open(resolved, AccessMode::readOnly, LinkPolicy::follow, handle);
+    if (missingIsNoFailure && status == RequestStatus::failure(dos::kFileNotFound))
+      return kNoHandle;
+    if (!status.ok()) fail(SequentialRequest::openForInput, status);
+    return handle;
+  }
+  // Never through a link: a link planted under the keep list's name must not redirect the
+  // writes (and the cut to length 0) onto some other file.
+  const RequestStatus status =
+      fileSystem_.open(resolved, AccessMode::writeOnly, LinkPolicy::refuse, handle);
+  if (mode == FileMode::output && status == RequestStatus::failure(dos::kFileNotFound)) {
+    const RequestStatus createStatus = fileSystem_.create(resolved, handle);
+    if (!createStatus.ok()) fail(SequentialRequest::create, createStatus);
+    created = true;
+    return handle;
+  }
+  if (!status.ok()) fail(SequentialRequest::openForOutput, status);
+  if (mode == FileMode::append) {
+    const RequestStatus seek = fileSystem_.seekToEnd(handle);
+    if (!seek.ok()) {
+      // Nothing was written through it: giving the handle back loses no byte.
+      (void)fileSystem_.close(handle);
+      throw RunError(error_number::kBadRecordNumber, where, resolved);
+    }
+  }
+  return handle;
+}
+
+bool OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
+                         const SourceLocation& where, bool missingIsNoFailure) {
   const std::string_view resolved = resolveName(name, where);
   if (fileNumber < 1 || fileNumber > kMaxFileNumber)
     throw RunError(error_number::kBadFileNameOrNumber, where);
   if (files_[fileNumber]) throw RunError(error_number::kFileAlreadyOpen, where, resolved);
 
-  auto fail = [&](SequentialRequest request, RequestStatus status) {
-    throw failureOn(request, describeFailure(fileSystem_, status), resolved, where);
-  };
-  PlatformHandle handle = kNoHandle;
   bool created = false;
-  if (mode == FileMode::input) {
-    const RequestStatus status =
-        fileSystem_.open(resolved, AccessMode::readOnly, LinkPolicy::follow, handle);
-    if (!status.ok()) fail(SequentialRequest::openForInput, status);
-  } else {
-    // Never through a link: a link planted under the keep list's name must not redirect the
-    // writes (and the cut to length 0) onto some other file.
-    const RequestStatus status =
-        fileSystem_.open(resolved, AccessMode::writeOnly, LinkPolicy::refuse, handle);
-    if (status == RequestStatus::failure(dos::kFileNotFound)) {
-      const RequestStatus createStatus = fileSystem_.create(resolved, handle);
-      if (!createStatus.ok()) fail(SequentialRequest::create, createStatus);
-      created = true;
-    } else if (!status.ok()) {
-      fail(SequentialRequest::openForOutput, status);
-    }
-  }
+  const PlatformHandle handle = openHandle(resolved, mode, missingIsNoFailure, created, where);
+  if (handle == kNoHandle) return false;
 
   std::unique_ptr<OpenFile> file;
   try {
@@ -166,7 +185,8 @@ void OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
       file->buffer.emplace<FileLineReader>(FileBlocks{&fileSystem_, handle, &file->readFailure},
                                            kMaxTextLength);
     } else {
-      file->buffer.emplace<OutputBuffer>();
+      // Appending keeps what the file holds; only a fresh output file is cut.
+      file->buffer.emplace<OutputBuffer>().pendingTruncation = mode == FileMode::output;
     }
   } catch (const std::bad_alloc&) {
     // Opened for nothing: giving the handle back loses no byte.
@@ -175,7 +195,7 @@ void OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
   }
   file->mode = mode;
   file->handle = handle;
-  if (mode == FileMode::output) {
+  if (mode != FileMode::input) {
     // A file just created cannot be open already; the comparison is needed only when another
     // file is open, which keeps the opening of an output file alone free of extra requests.
     bool alreadyOpen = false;
@@ -194,6 +214,7 @@ void OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
     }
   }
   files_[fileNumber] = std::move(file);
+  return true;
 }
 
 bool OpenFileTable::atEnd(int fileNumber, const SourceLocation& where) {
@@ -282,7 +303,7 @@ void OpenFileTable::close(int fileNumber, const SourceLocation& where) {
     release(fileNumber);
     throw RunError(errorNumber, where, name, reason);
   };
-  if (file.mode == FileMode::output) {
+  if (file.mode != FileMode::input) {
     try {
       flush(fileNumber, where);
     } catch (const RunError&) {
@@ -323,6 +344,11 @@ void OpenFileTable::closeAll(const SourceLocation& where) {
 void sequentialOpen(OpenFileTable& files, std::string_view name, int fileNumber, FileMode mode,
                     SourceLocation where) {
   files.open(name, fileNumber, mode, where);
+}
+
+bool sequentialOpenIfPresent(OpenFileTable& files, std::string_view name, int fileNumber,
+                             SourceLocation where) {
+  return files.open(name, fileNumber, FileMode::input, where, true);
 }
 
 void sequentialClose(OpenFileTable& files, int fileNumber, SourceLocation where) {

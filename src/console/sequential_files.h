@@ -10,7 +10,8 @@
 //   in any mode, is the same file (compared by device and inode, not by spelling), and never
 //   through a symbolic link.
 // - An output file keeps its old content until its first block is written or it is closed; it
-//   then holds exactly the bytes written to it. Bytes reach the platform in blocks of 512.
+//   then holds exactly the bytes written to it. A file opened for appending keeps what it held
+//   and gets the bytes written after it. Bytes reach the platform in blocks of 512.
 // - Input data ends at the end of the file or at its first Ctrl-Z; lines end as line_reader.h
 //   says. A line longer than kMaxTextLength bytes stops the run with 14.
 #pragma once
@@ -23,11 +24,12 @@
 
 #include "console/source_location.h"
 #include "console/text_steps.h"
+#include "platform/file_system.h"
 
 namespace tiksweep {
 
-class FileSystem;
-enum class FileMode { input, output };
+// append: an existing file written on at its end, nothing of it cut; a missing one is not made.
+enum class FileMode { input, output, append };
 
 class OpenFileTable {
  public:
@@ -42,7 +44,10 @@ class OpenFileTable {
 
   bool isOpen(int fileNumber) const;
 
-  void open(std::string_view name, int fileNumber, FileMode mode, const SourceLocation& where);
+  // Gives false, opening nothing, only for an input file that does not exist when
+  // missingIsNoFailure is set; every other failure throws.
+  bool open(std::string_view name, int fileNumber, FileMode mode, const SourceLocation& where,
+            bool missingIsNoFailure = false);
   void close(int fileNumber, const SourceLocation& where);
   bool atEnd(int fileNumber, const SourceLocation& where);
   // The line, valid until the next operation on that file number.
@@ -54,6 +59,8 @@ class OpenFileTable {
   struct OpenFile;
 
   OpenFile& record(int fileNumber, const SourceLocation& where);
+  PlatformHandle openHandle(std::string_view resolved, FileMode mode, bool missingIsNoFailure,
+                            bool& created, const SourceLocation& where);
   bool sameFileOpen(OpenFile& candidate, const SourceLocation& where);
   void flush(int fileNumber, const SourceLocation& where);
   void release(int fileNumber);
@@ -64,6 +71,11 @@ class OpenFileTable {
 
 void sequentialOpen(OpenFileTable& files, std::string_view name, int fileNumber, FileMode mode,
                     SourceLocation where = SourceLocation::current());
+// Opens an input file as sequentialOpen does, but a file that does not exist is no failure: it
+// gives false and opens nothing. A missing directory, a refusal and every other failure stop
+// the run as they would there.
+bool sequentialOpenIfPresent(OpenFileTable& files, std::string_view name, int fileNumber,
+                             SourceLocation where = SourceLocation::current());
 // Closing a number under which nothing is open does nothing.
 void sequentialClose(OpenFileTable& files, int fileNumber,
                      SourceLocation where = SourceLocation::current());

@@ -213,6 +213,52 @@ TEST_F(SequentialFiles, MissingFileForInputStopsWith53) {
   EXPECT_FALSE(fs.exists("Q-1.TXT"));
 }
 
+// Only a file that is not there is no failure; anything else that keeps it from being read is.
+TEST_F(SequentialFiles, OpeningIfPresentGivesFalseOnlyForAMissingFile) {
+  EXPECT_FALSE(sequentialOpenIfPresent(files, "Q-1.TXT   ", 1));
+  EXPECT_FALSE(files.isOpen(1));
+  fs.addFile("Q-1.TXT", "line\r\n");
+  ASSERT_TRUE(sequentialOpenIfPresent(files, "Q-1.TXT   ", 1));
+  EXPECT_EQ(sequentialReadLine(files, 1), "line");
+  sequentialClose(files, 1);
+  const struct {
+    RequestStatus status;
+    int expected;
+  } refusals[] = {
+      {RequestStatus::failure(dos::kPathNotFound), 76},
+      {RequestStatus::failure(dos::kNoHandleLeft), 53},
+      {RequestStatus::failure(dos::kAccessDenied), 75},
+      {RequestStatus::criticalError(critical::kDriveNotReady), 68},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.expected);
+    fs.failCall(Request::open, 1, refusal.status);
+    EXPECT_EQ(stopOf([&] { sequentialOpenIfPresent(files, "Q-1.TXT", 1); }), refusal.expected);
+  }
+  EXPECT_EQ(fs.openHandles(), 0);
+}
+
+// Appending keeps what the file held, and never makes a file that is not there.
+TEST_F(SequentialFiles, AppendingWritesAfterTheOldContentAndCutsNothing) {
+  fs.addFile("Tiksweep.$$$", "A.TIC       ");
+  sequentialOpen(files, "Tiksweep.$$$", 2, FileMode::append);
+  sequentialWrite(files, 2, "B.TIC       ");
+  sequentialClose(files, 2);
+  EXPECT_EQ(fs.contents("Tiksweep.$$$"), "A.TIC       B.TIC       ");
+  EXPECT_EQ(fs.calls(Request::truncate), 0);
+  sequentialOpen(files, "Tiksweep.$$$", 2, FileMode::append);
+  sequentialClose(files, 2);
+  EXPECT_EQ(fs.contents("Tiksweep.$$$"), "A.TIC       B.TIC       ") << "nothing written, nothing cut";
+  EXPECT_EQ(stopOf([&] { sequentialOpen(files, "MISSING", 2, FileMode::append); }), 53);
+  EXPECT_FALSE(fs.exists("MISSING"));
+  fs.addSymlink("LINK", "Tiksweep.$$$");
+  EXPECT_EQ(stopOf([&] { sequentialOpen(files, "LINK", 2, FileMode::append); }), 75);
+  fs.failCall(Request::seekToEnd, 1, RequestStatus::failure(dos::kAccessDenied));
+  EXPECT_EQ(stopOf([&] { sequentialOpen(files, "Tiksweep.$$$", 2, FileMode::append); }), 63);
+  EXPECT_FALSE(files.isOpen(2));
+  EXPECT_EQ(fs.openHandles(), 0);
+}
+
 TEST_F(SequentialFiles, ASymlinkForOutputStopsWith75AndItsTargetIsUntouched) {
   fs.addFile("VICTIM", "precious");
   fs.addSymlink("Tiksweep.$$$", "VICTIM");
