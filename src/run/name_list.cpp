@@ -1,5 +1,7 @@
 #include "run/name_list.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -8,11 +10,14 @@
 namespace tiksweep {
 
 NameList::NameList(NameList&& other) noexcept
-    : slots_(std::move(other.slots_)), count_(std::exchange(other.count_, 0)) {}
+    : slots_(std::move(other.slots_)),
+      count_(std::exchange(other.count_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
 
 NameList& NameList::operator=(NameList&& other) noexcept {
   slots_ = std::move(other.slots_);
   count_ = std::exchange(other.count_, 0);
+  capacity_ = std::exchange(other.capacity_, 0);
   return *this;
 }
 
@@ -20,11 +25,30 @@ void NameList::size(int count, SourceLocation where) {
   if (count > kMaxListCount) throw RunError(error_number::kSubscriptOutOfRange, where);
   if (count < 1) throw RunError(error_number::kSubscriptOutOfRange, where);
   slots_.reset();
-  count_ = 0;
+  count_ = capacity_ = 0;
   char* block = new (std::nothrow) char[static_cast<std::size_t>(count) * NameSlot::kSize]();
   if (block == nullptr) throw RunError(error_number::kOutOfMemory, where);
   slots_.reset(block);
-  count_ = count;
+  count_ = capacity_ = count;
+}
+
+void NameList::append(const NameSlot& slot, SourceLocation where) {
+  if (count_ >= kMaxListCount) throw RunError(error_number::kSubscriptOutOfRange, where);
+  if (count_ == capacity_) {
+    // Room for many more at once: a list that grows a slot at a time is copied only a few
+    // times on its way to the limit.
+    const int capacity = std::min(kMaxListCount, std::max(16, capacity_ * 2));
+    char* block =
+        new (std::nothrow) char[static_cast<std::size_t>(capacity) * NameSlot::kSize]();
+    if (block == nullptr) throw RunError(error_number::kOutOfMemory, where);
+    if (count_ > 0)
+      std::memcpy(block, slots_.get(), static_cast<std::size_t>(count_) * NameSlot::kSize);
+    slots_.reset(block);
+    capacity_ = capacity;
+  }
+  std::memcpy(slots_.get() + static_cast<std::size_t>(count_) * NameSlot::kSize, slot.data(),
+              NameSlot::kSize);
+  ++count_;
 }
 
 std::string_view NameList::slot(int k) const {

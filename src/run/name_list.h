@@ -3,6 +3,7 @@
 // Sizing gives a block of count x 12 bytes, every byte zero, and releases the old block first.
 // A count above 5,461 (more than 65,536 bytes) stops the run with 9 "Subscript out of range";
 // storage that cannot be had with 7 "Out of memory". A count below 1 is never sized by the run.
+// A list may also grow a slot at a time, under the same limit and with the same stops.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,9 @@ class NameList {
   NameList& operator=(NameList&& other) noexcept;
 
   void size(int count, SourceLocation where = SourceLocation::current());
+  // Adds slot after the last one; the slots before it keep their bytes (though not their
+  // storage: data() may move).
+  void append(const NameSlot& slot, SourceLocation where = SourceLocation::current());
 
   int count() const { return count_; }
   char* data() { return slots_.get(); }
@@ -38,6 +42,7 @@ class NameList {
  private:
   std::unique_ptr<char[]> slots_;
   int count_ = 0;
+  int capacity_ = 0;
 };
 
 }  // namespace tiksweep
