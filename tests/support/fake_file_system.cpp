@@ -101,6 +101,10 @@ FileTimes FakeFileSystem::timesOf(const std::string& name) const {
   return e ? e->times : FileTimes{};
 }
 
+void FakeFileSystem::setTimes(const std::string& name, const FileTimes& times) {
+  if (Entry* e = find(name)) e->times = times;
+}
+
 FileTime FakeFileSystem::tick() {
   const FileTime stamped = now_;
   if (++now_.nanoseconds == 1'000'000'000) {

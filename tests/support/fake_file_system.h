@@ -76,6 +76,9 @@ class FakeFileSystem : public FileSystem {
   // Whether some handle of the run holds the lock on the file.
   bool lockedByRun(const std::string& name) const;
   FileTimes timesOf(const std::string& name) const;
+  // Gives a file times of its own, as a copy that keeps its data's time (while its status
+  // changes now), or a clock that was wrong, would.
+  void setTimes(const std::string& name, const FileTimes& times);
   // The clock as the next change would stamp it.
   FileTime now() const { return now_; }
   // Time passing with nothing happening.
