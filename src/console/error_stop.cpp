@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/console_state.h"
+#include "console/file_lock.h"
 #include "console/sequential_files.h"
 #include "platform/terminal.h"
 
@@ -80,7 +81,7 @@ std::string diagnosticOf(const RunError& failure) {
   return text;
 }
 
-int errorStop(Console& console, OpenFileTable& files, const RunError& failure) {
+int errorStop(Console& console, OpenFileTable& files, const RunError& failure, FileLock* lock) {
   console.writeRaw(errorReport(failure));
   consoleDiagnostic(console, diagnosticOf(failure));
   try {
@@ -90,6 +91,7 @@ int errorStop(Console& console, OpenFileTable& files, const RunError& failure) {
     console.writeRaw(errorReport(closeFailure));
     consoleDiagnostic(console, diagnosticOf(closeFailure));
   }
+  if (lock != nullptr) lock->release();
   Terminal& terminal = console.terminal();
   if (console.personAtTerminal()) {
     console.writeRaw(kKeyPrompt);

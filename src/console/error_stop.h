@@ -15,6 +15,7 @@
 namespace tiksweep {
 
 class Console;
+class FileLock;
 class OpenFileTable;
 
 inline constexpr int kErrorStopStatus = 1;
@@ -29,8 +30,10 @@ std::string errorReport(const RunError& failure);
 std::string diagnosticOf(const RunError& failure);
 
 // Writes the report and its diagnostic (consoleDiagnostic), closes the open files (a failure to
-// close is reported too, and the stop goes on), waits for one key only when a person sits at
-// the terminal, restores the console and gives the exit status kErrorStopStatus.
-int errorStop(Console& console, OpenFileTable& files, const RunError& failure);
+// close is reported too, and the stop goes on), gives up the lock when one is given, waits for
+// one key only when a person sits at the terminal, restores the console and gives the exit
+// status kErrorStopStatus. Another run can start while this one waits for its key.
+int errorStop(Console& console, OpenFileTable& files, const RunError& failure,
+              FileLock* lock = nullptr);
 
 }  // namespace tiksweep

@@ -7,9 +7,24 @@ namespace tiksweep {
 
 FileLock::FileLock(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
 
-FileLock::~FileLock() {
+FileLock::~FileLock() { release(); }
+
+void FileLock::release() {
   // Nothing was written through this handle; closing it only gives the lock up.
   if (held()) (void)fileSystem_.close(handle_);
+  handle_ = kNoHandle;
+}
+
+FileTime FileLock::now(SourceLocation where) {
+  if (!held()) throw RunError(error_number::kBadFileNameOrNumber, where);
+  FileTimes times;
+  const RequestStatus status = fileSystem_.touch(handle_, times);
+  if (!status.ok()) {
+    const PlatformFailure failure = describeFailure(fileSystem_, status);
+    throw RunError(errorNumberFor(SequentialRequest::transfer, failure), where, name_,
+                   failure.systemText);
+  }
+  return times.modified;
 }
 
 FileTimes FileLock::take(std::string_view name, SourceLocation where) {
@@ -52,6 +67,7 @@ FileTimes FileLock::take(std::string_view name, SourceLocation where) {
                    failure.systemText);
   }
   handle_ = handle;
+  name_.assign(name);
   return times;
 }
 

@@ -9,6 +9,7 @@
 // files can be compared.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "console/source_location.h"
@@ -31,11 +32,19 @@ class FileLock {
   // Only one lock is taken per object.
   FileTimes take(std::string_view name, SourceLocation where = SourceLocation::current());
 
+  // The file system's clock now, read as take() reads it: by setting the locked file's times to
+  // now. Throws RunError as a failed transfer of the file would.
+  FileTime now(SourceLocation where = SourceLocation::current());
+
+  // Gives the lock up before the object goes; nothing more is asked of the file.
+  void release();
+
   bool held() const { return handle_ != kNoHandle; }
 
  private:
   FileSystem& fileSystem_;
   PlatformHandle handle_ = kNoHandle;
+  std::string name_;
 };
 
 }  // namespace tiksweep

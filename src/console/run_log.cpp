@@ -15,10 +15,13 @@ std::string wordsFor(FileSystem& fileSystem, std::string_view fallback) {
 
 RunLog::RunLog(FileSystem& fileSystem, System& system) : fileSystem_(fileSystem), system_(system) {}
 
-RunLog::~RunLog() {
+RunLog::~RunLog() { close(); }
+
+void RunLog::close() {
   // Every line went out in a write of its own; the file keeps what was written, whatever the
   // close says, and there is nobody left to tell.
   if (isOpen()) (void)fileSystem_.close(handle_);
+  handle_ = kNoHandle;
 }
 
 std::optional<std::string> RunLog::open(std::string_view name) {

@@ -29,6 +29,8 @@ class RunLog {
   // success, else the system's words for the failure (or the program's, when it gave none).
   std::optional<std::string> open(std::string_view name);
   bool isOpen() const { return handle_ != kNoHandle; }
+  // Gives the file back before the object goes; later lines are not written.
+  void close();
   const std::string& name() const { return name_; }
 
   // Appends one line with text. Gives the words for the failure when it could not be written

@@ -77,7 +77,9 @@ int runProgram(FileSystem& fileSystem, Terminal& terminal, const RunOptions& opt
     return cleaningRun(run);
   } catch (const RunError& failure) {
     logLine(run, stopLine(failure));
-    return errorStop(console, files, failure);
+    // Nothing more is logged, and the next run need not wait for a key pressed here.
+    if (log != nullptr) log->close();
+    return errorStop(console, files, failure, &lock);
   }
 }
 
