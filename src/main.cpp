@@ -50,7 +50,7 @@ int main(int argc, char* argv[]) {
                   "': " + wordsFor(*fileSystem));
   const auto terminal = tiksweep::makeNativeTerminal();
   tiksweep::RunOptions options;
-  options.minimumAgeSeconds = command.minimumAgeSeconds;
+  if (command.minimumAgeSeconds) options.minimumAgeSeconds = *command.minimumAgeSeconds;
   options.dryRun = command.dryRun;
   return tiksweep::runProgram(*fileSystem, *terminal, options, command.logFile ? &log : nullptr);
 }

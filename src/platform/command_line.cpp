@@ -127,9 +127,11 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
       }
       (option == 'C' ? command.directory : command.logFile) = optarg;
     } else if (option == kMinimumAgeOption) {
-      if (!parseSeconds(optarg, command.minimumAgeSeconds))
+      int seconds = 0;
+      if (!parseSeconds(optarg, seconds))
         return refusal("invalid --min-age '" + std::string(optarg) +
                        "': give whole seconds from 0 to 86400");
+      command.minimumAgeSeconds = seconds;
     } else if (option == ':') {
       // A short option missing its value is the letter in optopt; a long one, what was typed.
       const std::string named =

@@ -18,8 +18,8 @@ struct CommandLine {
   // For showHelp and showVersion the text for standard output; for refuse the one line for
   // standard error, naming the argument; each ends with a newline.
   std::string message;
-  // --min-age=SECONDS, 0 to kMaxMinimumAgeSeconds.
-  int minimumAgeSeconds = 0;
+  // --min-age=SECONDS, 0 to kMaxMinimumAgeSeconds; nothing when not given.
+  std::optional<int> minimumAgeSeconds;
   bool dryRun = false;                   // -n, --dry-run
   std::optional<std::string> directory;  // -C DIR, --directory=DIR
   std::optional<std::string> logFile;    // --log=FILE

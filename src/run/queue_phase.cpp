@@ -13,6 +13,27 @@
 
 namespace tiksweep {
 
+namespace {
+
+// Calls take(piece) for each piece of line between its LFs. A queue file written with LF line
+// ends reaches the scan as one line up to its first CR, so without this every TIC file it names
+// after the first would go unprotected. A CR right after an LF belongs to that line end.
+template <class Take>
+void forEachPiece(std::string_view line, Take take) {
+  for (;;) {
+    const auto lineFeed = line.find('\n');
+    if (lineFeed == std::string_view::npos) {
+      take(line);
+      return;
+    }
+    take(line.substr(0, lineFeed));
+    line.remove_prefix(lineFeed + 1);
+    if (!line.empty() && line.front() == '\r') line.remove_prefix(1);
+  }
+}
+
+}  // namespace
+
 std::optional<std::string_view> keptNameOf(std::string_view line) {
   constexpr std::string_view kMarker = ".TIC";
   constexpr std::string_view kSeparator = " ";
@@ -22,28 +43,50 @@ std::optional<std::string_view> keptNameOf(std::string_view line) {
   return textFrom(line, spacePosition + 1);
 }
 
+std::string_view slotNameOf(std::string_view keptName) {
+  // A mailer may name the file with the directory it lies in; the listing gives base names.
+  const std::string_view firstField = keptName.substr(0, keptName.find(' '));
+  const auto separator = firstField.find_last_of("\\/:");
+  if (separator == std::string_view::npos) return keptName;
+  return firstField.substr(separator + 1);
+}
+
 NameSlot keepListSlot(std::string_view keptName, bool ignoresLetterCase) {
-  if (!ignoresLetterCase) return NameSlot::of(keptName);
+  const std::string_view name = slotNameOf(keptName);
+  if (!ignoresLetterCase) return NameSlot::of(name);
   // Where the file system takes both spellings for one file, both must keep it: the listing
   // gives names in upper case there, and so does the keep list.
-  std::string upper(keptName.substr(0, std::min(keptName.size(), NameSlot::kSize)));
+  std::string upper(name.substr(0, std::min(name.size(), NameSlot::kSize)));
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return NameSlot::of(upper);
 }
 
-void scanQueueFile(RunContext& run, std::string_view slot) {
-  sequentialOpen(run.files, slot, kQueueFile, FileMode::input);
+bool scanQueueFile(RunContext& run, std::string_view slot, NameList* loadedList) {
+  // The mailer removes a queue file once it has sent what it names; gone, it protects nothing.
+  if (!sequentialOpenIfPresent(run.files, slot, kQueueFile)) return false;
+  const bool ignoresLetterCase = namesIgnoreLetterCase(run.services);
   while (!sequentialAtEnd(run.files, kQueueFile)) {
     const std::string_view currentLine = sequentialReadLine(run.files, kQueueFile);
-    const std::optional<std::string_view> keptName = keptNameOf(currentLine);
-    if (!keptName) continue;
-    showKeptName(run.console, *keptName);
-    sequentialWrite(run.files, kKeepListFile,
-                    keepListSlot(*keptName, namesIgnoreLetterCase(run.services)).text());
-    countOne(run.state.keptCount);
+    forEachPiece(currentLine, [&](std::string_view line) {
+      const std::optional<std::string_view> keptName = keptNameOf(line);
+      if (!keptName) return;
+      showKeptName(run.console, *keptName);
+      const NameSlot kept = keepListSlot(*keptName, ignoresLetterCase);
+      sequentialWrite(run.files, kKeepListFile, kept.text());
+      countOne(run.state.keptCount);
+      if (loadedList != nullptr) loadedList->append(kept);
+    });
   }
   sequentialClose(run.files, kQueueFile);
+  return true;
+}
+
+void stopOnUnlistableQueueFile(const RunContext& run, SourceLocation where) {
+  // A queue file whose name no slot can carry could never be scanned, and the TIC files it
+  // names would go.
+  if (run.services.unlistableMatches > 0)
+    throw RunError(error_number::kBadFileName, where, run.services.firstUnlistableName);
 }
 
 QueueOutcome queuePhase(RunContext& run) {
@@ -57,32 +100,27 @@ QueueOutcome queuePhase(RunContext& run) {
   // A count the search could not finish is no empty queue, and one cut short would leave the
   // TIC files of the queue files it missed unprotected.
   stopOnFileError(run.services, kQueuePattern);
-  // A queue file whose name no slot can carry could never be scanned, and the TIC files it
-  // names would go.
-  if (run.services.unlistableMatches > 0)
-    throw RunError(error_number::kBadFileName, SourceLocation::current(),
-                   run.services.firstUnlistableName);
+  stopOnUnlistableQueueFile(run);
   if (state.queueCount == 0) return QueueOutcome::emptyQueue;
 
   showQueueCount(run.console, state.queueCount);
 
   state.directoryListing.size(state.queueCount);
-  const bool moreThanCounted =
-      fileList(run.services, kQueuePattern, state.directoryListing.data(), state.queueCount);
-  // A queue file made since the count pushes another out of the listing, which would then go
-  // unscanned; one whose name no slot can carry would go unscanned too.
-  if (moreThanCounted || run.services.unlistableMatches > 0)
-    throw RunError(error_number::kTooManyFiles, SourceLocation::current(),
-                   moreThanCounted ? std::string(kQueuePattern) : run.services.firstUnlistableName);
+  // A queue file made since the count may push another out of the listing; the look at the
+  // queue before the first deletion reads every queue file that was not scanned.
+  fileList(run.services, kQueuePattern, state.directoryListing.data(), state.queueCount);
+  stopOnListingError(run.services, kQueuePattern, state.directoryListing.data());
+  stopOnUnlistableQueueFile(run);
   // The loop runs over the counted slots even when the listing wrote fewer; an unwritten slot
-  // holds zero bytes, which no file name can, so its opening stops the run.
+  // stands for a queue file that went between the count and the listing.
   for (std::int16_t i = 1; i <= state.queueCount; ++i) {
     const std::string_view slot = state.directoryListing.slot(i);
     showQueueFile(run.console, slot);
-    scanQueueFile(run, slot);
+    const NameSlot queueFile = NameSlot::at(slot.data());
+    if (queueFile.unwritten()) continue;
+    if (scanQueueFile(run, slot)) state.scannedQueueFiles.push_back(queueFile);
   }
   sequentialClose(run.files, kKeepListFile);
-  state.scannedQueueFiles = std::move(state.directoryListing);
   return QueueOutcome::scanned;
 }
 

@@ -38,13 +38,14 @@ int cleaningRun(RunContext& run) {
   }
   const bool dryRun = run.options.dryRun;
   showTotals(console, state.ticCount, state.deletedCount, state.keptCount, dryRun);
-  // Kept here means left in place: the TIC files less those deleted (or, in a dry run, less
-  // those that would have been).
+  // Left means left in place: the TIC files less those deleted (or, in a dry run, less those
+  // that would have been).
   return endAndLog(run, std::string(dryRun ? "dry run: " : "run: ") +
                             std::to_string(state.ticCount) + " TIC files, " +
                             std::to_string(state.deletedCount) +
                             (dryRun ? " orphaned, " : " deleted, ") +
-                            std::to_string(state.ticCount - state.deletedCount) + " kept");
+                            std::to_string(state.tooNewCount) + " too new, " +
+                            std::to_string(state.ticCount - state.deletedCount) + " left");
 }
 
 std::string stopLine(const RunError& failure) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "run/name_list.h"
@@ -18,11 +19,15 @@ class OpenFileTable;
 class FileServiceState;
 class RunLog;
 
+// The minimum age a run takes when it is not told otherwise: long enough for a mailer to have
+// written the queue line naming a TIC file it has just written.
+inline constexpr int kDefaultMinimumAgeSeconds = 60;
+
 // What the command line may change about a run.
 struct RunOptions {
   // A TIC file whose data or status changed less than this many seconds before the run
   // started is never deleted.
-  int minimumAgeSeconds = 0;
+  int minimumAgeSeconds = kDefaultMinimumAgeSeconds;
   // The whole run, but nothing is deleted: each TIC file that would be is shown as orphaned.
   bool dryRun = false;
 };
@@ -30,13 +35,15 @@ struct RunOptions {
 struct RunState {
   NameList directoryListing;
   NameList keepList;
-  // The queue files that were scanned, kept for the look at the queue before the first
-  // deletion.
-  NameList scannedQueueFiles;
+  // The queue files that were scanned, in the order they were, kept for the look at the queue
+  // before the first deletion.
+  std::vector<NameSlot> scannedQueueFiles;
   std::int16_t queueCount = 0;
   std::int16_t keptCount = 0;
   std::int16_t ticCount = 0;
   std::int16_t deletedCount = 0;
+  // Unmatched TIC files spared as too new to be orphans.
+  std::int16_t tooNewCount = 0;
   // The moment the run took its lock, by the file system's clock.
   FileTime runStart;
   // A line of the log could not be written; it was said once, and is not said again.

@@ -46,10 +46,11 @@ void showNoTicFiles(Console& console) { consoleWrite(console, kNoTicFiles, true)
 
 namespace {
 
-void showSweepLine(Console& console, std::string_view word, std::string_view slot) {
+void showSweepLine(Console& console, std::string_view word, Colors wordColors,
+                   std::string_view slot) {
   consoleMoveTo(console, kNameRow, kColumn);
-  // Only the eight cells of the word differ in colour.
-  setColors(console, kDeletingColors);
+  // Only the eight cells of the word may differ in colour.
+  setColors(console, wordColors);
   consoleWrite(console, word, false);
   setColors(console, kTextColors);
   consoleWrite(console, kTicFile, false);
@@ -59,10 +60,16 @@ void showSweepLine(Console& console, std::string_view word, std::string_view slo
 }  // namespace
 
 void showDeletion(Console& console, std::string_view slot) {
-  showSweepLine(console, kDeleting, slot);
+  showSweepLine(console, kDeleting, kDeletingColors, slot);
 }
 
-void showOrphan(Console& console, std::string_view slot) { showSweepLine(console, kOrphaned, slot); }
+void showOrphan(Console& console, std::string_view slot) {
+  showSweepLine(console, kOrphaned, kDeletingColors, slot);
+}
+
+void showTooNew(Console& console, std::string_view slot) {
+  showSweepLine(console, kTooNew, kTextColors, slot);
+}
 
 void showTotals(Console& console, std::int16_t ticCount, std::int16_t deletedCount,
                 std::int16_t keptCount, bool dryRun) {

@@ -46,6 +46,7 @@ inline constexpr std::string_view kKeptName = "Keeping TIC File ";
 inline constexpr std::string_view kNoTicFiles = "There are no TIC files to process.";
 inline constexpr std::string_view kDeleting = "DELETING";
 inline constexpr std::string_view kOrphaned = "ORPHANED";  // a dry run's, in DELETING's place
+inline constexpr std::string_view kTooNew = "TOO NEW ";   // a spared file's, in DELETING's place
 inline constexpr std::string_view kTicFile = " TIC File ";
 inline constexpr std::string_view kTotalTics = "  Total Tics          = ";
 inline constexpr std::string_view kTotalTicsTail = "          ";
@@ -70,6 +71,9 @@ void showNoTicFiles(Console& console);
 void showDeletion(Console& console, std::string_view slot);
 // The same line for a dry run, with ORPHANED in DELETING's place and colours.
 void showOrphan(Console& console, std::string_view slot);
+// The same line for an unmatched file spared as too new: TOO NEW in DELETING's place, in the
+// text's own colours.
+void showTooNew(Console& console, std::string_view slot);
 // The second total counts the deleted files, or in a dry run the orphaned ones.
 void showTotals(Console& console, std::int16_t ticCount, std::int16_t deletedCount,
                 std::int16_t keptCount, bool dryRun = false);

@@ -51,7 +51,7 @@ TEST(CleaningRun, TheRoadOfOneRunByteForByte) {
   dir.write("KEEP.TIC", "b");
   dir.write("ORPHAN.TIC", "c");
 
-  const ProgramResult result = runBinary(dir.path());
+  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
   ASSERT_EQ(result.exitStatus, 0) << result.output;
 
   std::string expected = streamBanner() + "Number of Queue Records = " + integerText(2) + kCrLf;
@@ -73,7 +73,7 @@ TEST(CleaningRun, EmptyQueueTouchesNoTicFile) {
   ScratchDir dir;
   dir.write("A.TIC", "x");
   dir.write("Tiksweep.$$$", std::string(48, 'Z'));  // an earlier run's list is emptied
-  const ProgramResult result = runBinary(dir.path());
+  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, streamBanner() + "The Queue is Empty" + kCrLf);
   EXPECT_EQ(dir.read("Tiksweep.$$$"), "");
@@ -83,7 +83,7 @@ TEST(CleaningRun, EmptyQueueTouchesNoTicFile) {
 TEST(CleaningRun, QueueWithoutTicFilesShowsNoTotals) {
   ScratchDir dir;
   dir.write("Q-1", "FILE A.TIC\r\n");
-  const ProgramResult result = runBinary(dir.path());
+  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records = " + integerText(1) + kCrLf +
                                "Processing Queue Record " + padded("Q-1") + kCrLf +
@@ -118,6 +118,17 @@ TEST(CleaningRun, SweepKeepsExactlyTheNamedFiles) {
        "abc.tic .TIC", {}, 1, 1},
       {"no kept name: every TIC file goes", "NOTHING TO KEEP\r\n", {"A.TIC", "B.TIC"}, "", {}, 2,
        0},
+      {"LF line ends end lines for the rule", "FILE A.TIC\nFILE B.TIC\nFILE C.TIC\n",
+       {"A.TIC", "B.TIC", "C.TIC", "D.TIC"}, padded("A.TIC") + padded("B.TIC") + padded("C.TIC"),
+       {"A.TIC", "B.TIC", "C.TIC"}, 1, 3},
+      {"LF CR, CR LF and CR mixed", "FILE A.TIC\n\rFILE B.TIC\r\nFILE C.TIC\rFILE D.TIC\n",
+       {"A.TIC", "B.TIC", "C.TIC", "D.TIC", "E.TIC"},
+       padded("A.TIC") + padded("B.TIC") + padded("C.TIC") + padded("D.TIC"),
+       {"A.TIC", "B.TIC", "C.TIC", "D.TIC"}, 1, 4},
+      {"a name given with its path keeps the file of that name",
+       "FILE C:\\OUTBOUND\\A.TIC\r\nFILE /var/spool/outbound/B.TIC 2:250/1\r\nFILE D:C.TIC\r\n",
+       {"A.TIC", "B.TIC", "C.TIC", "OUTBOUND.TIC"}, padded("A.TIC") + padded("B.TIC") + padded("C.TIC"),
+       {"A.TIC", "B.TIC", "C.TIC"}, 1, 3},
   };
   // Where the file system ignores letter case, the keep list holds its names in upper case.
   const bool foldsCase = makeNativeFileSystem()->ignoresLetterCase();
@@ -127,7 +138,7 @@ TEST(CleaningRun, SweepKeepsExactlyTheNamedFiles) {
     dir.write("Q-1.OUT", c.queue);
     dir.write("Tiksweep.$$$", std::string(120, 'Z'));
     for (const auto& tic : c.tics) dir.write(tic, "t");
-    const ProgramResult result = runBinary(dir.path());
+    const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
     EXPECT_EQ(result.exitStatus, 0) << result.output;
     std::string keepList = c.keepList;
     if (foldsCase)
@@ -141,12 +152,24 @@ TEST(CleaningRun, SweepKeepsExactlyTheNamedFiles) {
   }
 }
 
+TEST(CleaningRun, AKeptNameIsShownWholeWithItsPath) {
+  ScratchDir dir;
+  dir.write("Q-1", "FILE C:\\OUTBOUND\\5A1B0001.TIC\r\n");
+  dir.write("5A1B0001.TIC", "");
+  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  EXPECT_NE(result.output.find("Keeping TIC File C:\\OUTBOUND\\5A1B0001.TIC" + kCrLf),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(dir.read("Tiksweep.$$$"), "5A1B0001.TIC");
+  EXPECT_TRUE(dir.exists("5A1B0001.TIC"));
+}
+
 TEST(CleaningRun, LongKeptNameIsShownWhole) {
   ScratchDir dir;
   const std::string name = "VERYLONGNAME.TIC-with-a-tail";
   dir.write("Q-1", "FILE " + name + "\r\n");
   dir.write("VERYLONGNAME.TIC", "");
-  const ProgramResult result = runBinary(dir.path());
+  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
   EXPECT_NE(result.output.find("Keeping TIC File " + name + kCrLf), std::string::npos);
   EXPECT_TRUE(dir.exists("VERYLONGNAME.TIC"));
 }
@@ -168,7 +191,7 @@ TEST(CleaningRunErrors, MoreThanTheLimitStopsBeforeAnyDeletion) {
     for (int l = 0; l < limit.linesPerQueueFile; ++l) lines += "FILE KEPT.TIC\r\n";
     for (int q = 0; q < limit.queueFiles; ++q) dir.write("Q-" + std::to_string(q), lines);
     for (int t = 0; t < limit.ticFiles; ++t) dir.write("T" + std::to_string(t) + ".TIC", "");
-    const ProgramResult result = runBinary(dir.path());
+    const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
     expectErrorStop(result, "Subscript out of range");
     EXPECT_EQ(ticFilesLeft(dir).size(), static_cast<std::size_t>(limit.ticFiles));
     EXPECT_EQ(result.output.find("DELETING"), std::string::npos);
@@ -181,38 +204,47 @@ TEST(CleaningRunErrors, AQueueFileWhoseNameCannotBeKeptStopsTheRunAfterTheCount)
   dir.write("Q-0001.OUTBOUND", "FILE B.TIC\r\n");
   dir.write("A.TIC", "");
   dir.write("B.TIC", "");
-  const ProgramResult result = runBinary(dir.path());
+  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
   expectErrorStop(result, "Bad file name");
   EXPECT_EQ(result.output.rfind(streamBanner() + "\r\nBad file name", 0), 0u) << result.output;
   EXPECT_TRUE(dir.exists("B.TIC"));
 }
 
 // A status change cannot be dated back, so the real file system shows only that new files are
-// spared; the fake platform shows old ones going when a minimum age is asked for.
-TEST(CleaningRun, TicFilesWrittenSinceTheStartAreSpared) {
+// spared (and shown as too new) and that a data time far ahead does not count; the fake
+// platform shows the rest.
+TEST(CleaningRun, TicFilesWrittenSinceTheStartAreSparedAndShownAsTooNew) {
   ScratchDir dir;
   dir.write("Q-1", "FILE A.TIC\r\n");
   dir.write("A.TIC", "");
   dir.write("OLD.TIC", "");
   dir.write("FUTURE.TIC", "");
+  dir.write("SKEWED.TIC", "");
   // As a file the mailer writes while the run is under way.
-  const std::filesystem::path future = dir.file("FUTURE.TIC");
-  std::filesystem::last_write_time(
-      future, std::filesystem::last_write_time(future) + std::chrono::hours(1));
-  ProgramResult result = runBinary(dir.path());
+  auto moveAhead = [&](const std::string& name, std::chrono::hours ahead) {
+    const std::filesystem::path path = dir.file(name);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + ahead);
+  };
+  moveAhead("FUTURE.TIC", std::chrono::hours(1));
+  // From a clock a year ahead: that time cannot be true, and the file's status time decides.
+  moveAhead("SKEWED.TIC", std::chrono::hours(24 * 365));
+  const std::vector<std::string> order =
+      inDirectoryOrder(dir, {"OLD.TIC", "FUTURE.TIC", "SKEWED.TIC"});
+  ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_NE(result.output.find("DELETING TIC File " + padded("OLD.TIC")), std::string::npos);
-  EXPECT_EQ(result.output.find("FUTURE.TIC"), std::string::npos) << result.output;
-  EXPECT_TRUE(result.output.ends_with(streamTotals(3, 1, 1))) << result.output;
-  EXPECT_TRUE(dir.exists("FUTURE.TIC"));
+  std::string sweep;
+  for (const auto& name : order)
+    sweep += (name == "FUTURE.TIC" ? "TOO NEW " : "DELETING") + std::string(" TIC File ") +
+             padded(name) + kCrLf;
+  EXPECT_NE(result.output.find(sweep + streamTotals(4, 2, 1)), std::string::npos) << result.output;
+  EXPECT_EQ(ticFilesLeft(dir), (std::set<std::string>{"A.TIC", "FUTURE.TIC"}));
 
-  // Everything here was written a moment ago, so a minute's minimum age keeps it all.
+  // Everything here was written a moment ago, so the default minute keeps it all.
   dir.write("JUSTNOW.TIC", "");
-  RunOptions options;
-  options.arguments = {"--min-age=60"};
-  result = runBinary(dir.path(), options);
+  result = runBinary(dir.path());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output.find("DELETING"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("TOO NEW  TIC File " + padded("JUSTNOW.TIC")), std::string::npos);
   EXPECT_TRUE(dir.exists("JUSTNOW.TIC"));
 }
 

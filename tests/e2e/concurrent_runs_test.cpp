@@ -95,7 +95,8 @@ TEST(ConcurrentRuns, ASecondRunBesideAHeldFirstStopsAndTheFirstFinishesIntact) {
     if (in < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
     dup2(in, 0);
     dup2(pipeEnds[1], 1);
-    char* const argv[] = {const_cast<char*>(TIKSWEEP_BINARY), nullptr};
+    char* const argv[] = {const_cast<char*>(TIKSWEEP_BINARY), const_cast<char*>(kNoMinimumAge),
+                          nullptr};
     char* const envp[] = {const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
     execve(argv[0], argv, envp);
     _exit(127);
@@ -108,7 +109,7 @@ TEST(ConcurrentRuns, ASecondRunBesideAHeldFirstStopsAndTheFirstFinishesIntact) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(holdsFlock(first, dir.file(kKeepList))) << "the first run locks the keep list";
 
-  const ProgramResult second = runBinary(dir.path());
+  const ProgramResult second = runBinary(dir.path(), {{kNoMinimumAge}});
   EXPECT_EQ(second.exitStatus, 1);
   EXPECT_EQ(lastLine(second.output).rfind("Permission denied in module TIKSWEEP at address ", 0),
             0u)
@@ -145,7 +146,7 @@ TEST(ConcurrentRuns, AKeepListLockedByAnotherProcessStopsTheRunHavingTouchedNoth
   ASSERT_EQ(stat(dir.file(kKeepList).c_str(), &before), 0);
   const std::string listing = dir.listing();
 
-  const ProgramResult result = runBinary(dir.path());
+  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
   close(holder);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(lastLine(result.output).rfind("Permission denied in module TIKSWEEP at address ", 0),

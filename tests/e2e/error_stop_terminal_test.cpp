@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -81,6 +82,31 @@ TEST(ErrorStopAtTheTerminal, WaitsForOneKeyTypedAfterThePromptAndEndsWithStatus1
   }
 }
 
+// A run that stopped waits for a key with every file closed and the lock given up, so a
+// scheduled run that comes meanwhile is not turned away.
+TEST(ErrorStopAtTheTerminal, AnotherRunCanWorkWhileTheStopWaitsForItsKey) {
+  SKIP_WITHOUT_TMUX();
+  ScratchDir dir;
+  dir.write("Q-1", "FILE A.TIC\r\n");
+  dir.write("Q-0001.OUTBOUND", "FILE B.TIC\r\n");  // no slot can carry its name: a stop
+  dir.write("A.TIC", "a");
+  dir.write("ORPHAN.TIC", "o");
+  TmuxPane pane(80, 25);
+  pane.start(testing::paneCommand(pane, false), dir.path());
+  ASSERT_TRUE(pane.waitForText("Hit any key to return to system"));
+  std::filesystem::remove(dir.file("Q-0001.OUTBOUND"));
+  const testing::ProgramResult second = testing::runBinary(dir.path(), {{testing::kNoMinimumAge}});
+  EXPECT_EQ(second.exitStatus, 0) << second.output;
+  EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
+  EXPECT_FALSE(pane.exited());
+  // A key typed during the pause before the wait would be dropped.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  pane.typeText("q");
+  ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10)));
+  EXPECT_EQ(pane.exitStatus(), 1);
+  testing::expectHandedBack(pane);
+}
+
 TEST(ErrorStopAtTheTerminal, DoesNotWaitWhenInputOrOutputIsRedirected) {
   SKIP_WITHOUT_TMUX();
   for (const char* redirect : {" < /dev/null", " > report.txt"}) {
@@ -88,7 +114,7 @@ TEST(ErrorStopAtTheTerminal, DoesNotWaitWhenInputOrOutputIsRedirected) {
     ScratchDir dir;
     makeErrorStopDirectory(dir);
     TmuxPane pane(80, 25);
-    pane.start(shellQuote(TIKSWEEP_BINARY) + redirect, dir.path());
+    pane.start(shellQuote(TIKSWEEP_BINARY) + " " + testing::kNoMinimumAge + redirect, dir.path());
     ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(15)));
     EXPECT_EQ(pane.exitStatus(), 1);
     EXPECT_EQ(pane.sttyAfter(), pane.sttyBefore());

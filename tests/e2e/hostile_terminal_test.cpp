@@ -95,8 +95,9 @@ HostileRun glyphRun() {
   return run;
 }
 
-// Bytes that do something on the screen (bell, tab, home, clear, cursor moves, line feed), and a
-// line of 3,000 bytes that scrolls the screen many times over.
+// Bytes that do something on the screen (bell, tab, home, clear, cursor moves), and a line of
+// 3,000 bytes that scrolls the screen many times over. (A line feed never reaches the screen in
+// a kept name: it ends the piece of the line the rule reads.)
 HostileRun controlRun() {
   std::string veryLong = "VERYLONG.TIC ";
   const std::string pattern = "\x1b[2J\x9b" "31m\x1b]0;t\x07\xe2\x80\xae\xff";
@@ -104,7 +105,7 @@ HostileRun controlRun() {
   HostileRun run{"ControlsAndAVeryLongLine",
                  "controls and a very long line",
                  {"KEEP.TIC", "A\x07" "B\tC\x0b" "D.TIC", "\x0c" "CLEARED.TIC",
-                  "\x1c\x1d\x1e\x1fMOVES\nLF.TIC", veryLong, "LAST.TIC"},
+                  "\x1c\x1d\x1e\x1fMOVES.TIC", veryLong, "LAST.TIC"},
                  {}};
   // The form feed cleared the banner away; the long line, 17 glyphs over and over (the bell
   // leaves no cell), scrolled everything else off and stands under the totals.
@@ -191,7 +192,9 @@ TEST_P(HostileTerminal, ScreenShowsGlyphsAndKeepsTheTerminalsTitleAndModes) {
   writeDirectory(dir, run);
   TmuxPane pane(80, 25);
   // A title of the pane's own first, so that a change is seen whatever tmux starts with.
-  pane.start("printf '\\033]2;before\\033\\\\'; " + shellQuote(TIKSWEEP_BINARY), dir.path());
+  pane.start("printf '\\033]2;before\\033\\\\'; " + shellQuote(TIKSWEEP_BINARY) + " " +
+                 testing::kNoMinimumAge,
+             dir.path());
   ASSERT_TRUE(pane.waitForExit());
   EXPECT_EQ(pane.exitStatus(), 0);
 
@@ -216,7 +219,7 @@ TEST_P(HostileTerminal, StreamToAFileCarriesTheBytesAsTheyAre) {
   const HostileRun& run = GetParam();
   ScratchDir dir;
   writeDirectory(dir, run);
-  const testing::ProgramResult result = testing::runBinary(dir.path());
+  const testing::ProgramResult result = testing::runBinary(dir.path(), {{testing::kNoMinimumAge}});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, expectedStream(run));
   std::string keepList;

@@ -63,7 +63,7 @@ TEST(OperatorRun, ADryRunShowsTheOrphansAndLeavesEveryFile) {
   fillQueue(dir);
   dir.write("Tiksweep.$$$", "an earlier run's");
   RunOptions options;
-  options.arguments = {"--dry-run"};
+  options.arguments = {kNoMinimumAge, "--dry-run"};
   const ProgramResult result = runBinary(dir.path(), options);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records = " + integerText(1) + kCrLf +
@@ -97,14 +97,15 @@ TEST(OperatorRun, WithAnotherDirectoryTheLogIsNamedFromWhereItStarted) {
   ScratchDir start, queue;
   fillQueue(queue);
   RunOptions options;
-  options.arguments = {"-C", queue.path(), "--log=run.log"};
+  options.arguments = {kNoMinimumAge, "-C", queue.path(), "--log=run.log"};
   const ProgramResult result = runBinary(start.path(), options);
   EXPECT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_FALSE(queue.exists("ORPHAN.TIC"));
   EXPECT_TRUE(queue.exists("Tiksweep.$$$"));
   EXPECT_FALSE(queue.exists("run.log"));
   EXPECT_EQ(logged(start.read("run.log")),
-            (std::vector<std::string>{"deleted ORPHAN.TIC", "run: 2 TIC files, 1 deleted, 1 kept"}));
+            (std::vector<std::string>{"deleted ORPHAN.TIC",
+                                      "run: 2 TIC files, 1 deleted, 0 too new, 1 left"}));
 }
 
 TEST(OperatorRun, TheScheduledRunOfTheReadmeWorksAsWritten) {
@@ -119,7 +120,8 @@ TEST(OperatorRun, TheScheduledRunOfTheReadmeWorksAsWritten) {
   // Every file here is younger than a minute, so nothing goes.
   EXPECT_TRUE(queue.exists("ORPHAN.TIC"));
   EXPECT_EQ(logged(logs.read("tiksweep.log")),
-            (std::vector<std::string>{"run: 2 TIC files, 0 deleted, 2 kept"}));
+            (std::vector<std::string>{"too new ORPHAN.TIC",
+                                      "run: 2 TIC files, 0 deleted, 1 too new, 2 left"}));
 }
 
 TEST(OperatorRun, AnErrorStopIsOnStandardErrorAndInTheLog) {
@@ -149,7 +151,7 @@ TEST(OperatorRun, AFailedDeletionIsLoggedAndToldWithTheSystemsReason) {
   logs.setMode("", 0777);
   RunOptions options;
   options.asUnprivilegedUser = true;
-  options.arguments = {"--log=" + logs.file("run.log")};
+  options.arguments = {kNoMinimumAge, "--log=" + logs.file("run.log")};
   const ProgramResult result = runBinary(dir.path(), options);
   EXPECT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
@@ -158,7 +160,7 @@ TEST(OperatorRun, AFailedDeletionIsLoggedAndToldWithTheSystemsReason) {
   EXPECT_EQ(result.errors, "tiksweep: cannot delete ORPHAN.TIC: Permission denied\n");
   EXPECT_EQ(logged(logs.read("run.log")),
             (std::vector<std::string>{"failed ORPHAN.TIC: Permission denied",
-                                      "run: 2 TIC files, 0 deleted, 2 kept"}));
+                                      "run: 2 TIC files, 0 deleted, 0 too new, 2 left"}));
 }
 
 // A run killed in the middle of its deletions leaves whole lines only, one for every file it
@@ -183,7 +185,8 @@ TEST(OperatorRun, AKilledRunLeavesALogTrueUpToItsLastDeletion) {
     dup2(null, 0);
     dup2(null, 1);
     const std::string logOption = "--log=" + log;
-    execl(TIKSWEEP_BINARY, TIKSWEEP_BINARY, logOption.c_str(), static_cast<char*>(nullptr));
+    execl(TIKSWEEP_BINARY, TIKSWEEP_BINARY, kNoMinimumAge, logOption.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   // Until it has deleted a few, then SIGTERM.
@@ -250,7 +253,7 @@ TEST(OperatorRun, ADryRunAtTheTerminalEndsOnThePreviewScreen) {
   ScratchDir dir;
   fillQueue(dir);
   TmuxPane pane(80, 25);
-  pane.start(shellQuote(TIKSWEEP_BINARY) + " --dry-run", dir.path());
+  pane.start(shellQuote(TIKSWEEP_BINARY) + " --min-age=0 --dry-run", dir.path());
   ASSERT_TRUE(pane.waitForExit());
   EXPECT_EQ(pane.exitStatus(), 0);
   const ShownCells cells = pane.capture();

@@ -11,6 +11,7 @@
 
 #include "run/run_driver.h"
 #include "support/fake_file_system.h"
+#include "support/no_minimum_age.h"
 #include "support/fake_terminal.h"
 #include "support/name_slots.h"
 #include "support/program_run.h"
@@ -37,6 +38,7 @@ class RealFaultsAsUser : public ::testing::Test {
   }
   static RunOptions asUser() {
     RunOptions options;
+    options.arguments = {kNoMinimumAge};
     options.asUnprivilegedUser = true;
     return options;
   }
@@ -136,7 +138,7 @@ TEST(RealFaults, TicFileVanishingAfterTheListingIsShownNotCountedAndTheSweepGoes
   FakeTerminal terminal;
   terminal.outputTty = false;
   terminal.inputTty = false;
-  EXPECT_EQ(runProgram(fileSystem, terminal), 0);
+  EXPECT_EQ(runProgram(fileSystem, terminal, testing::noMinimumAge()), 0);
   const std::string& out = terminal.output;
   EXPECT_NE(out.find("DELETING TIC File " + padded("GONE.TIC") + "\r\n"), std::string::npos);
   EXPECT_NE(out.find("DELETING TIC File " + padded("ORPHAN.TIC") + "\r\n"), std::string::npos);

@@ -21,7 +21,7 @@ TEST_P(TerminalScreen, AnEmptyQueueRunShowsItsScreenAndHandsTheTerminalBack) {
   const int rows = GetParam();
   ScratchDir directory;
   TmuxPane pane(80, rows);
-  pane.start(shellQuote(TIKSWEEP_BINARY), directory.path());
+  pane.start(shellQuote(TIKSWEEP_BINARY) + " " + testing::kNoMinimumAge, directory.path());
   ASSERT_TRUE(pane.waitForExit());
   EXPECT_EQ(pane.exitStatus(), 0);
 
@@ -50,7 +50,7 @@ TEST(SmallTerminal, GetsThePlainReportWithoutColoursAndIsHandedBack) {
   SKIP_WITHOUT_TMUX();
   ScratchDir directory;
   TmuxPane pane(70, 12);
-  pane.start(shellQuote(TIKSWEEP_BINARY), directory.path());
+  pane.start(shellQuote(TIKSWEEP_BINARY) + " " + testing::kNoMinimumAge, directory.path());
   ASSERT_TRUE(pane.waitForExit());
   EXPECT_EQ(pane.exitStatus(), 0);
   const testing::ShownCells cells = pane.capture();
@@ -69,7 +69,8 @@ TEST(DumbTerminal, GetsThePlainReport) {
   SKIP_WITHOUT_TMUX();
   ScratchDir directory;
   TmuxPane pane(80, 25);
-  pane.start("TERM=dumb " + shellQuote(TIKSWEEP_BINARY), directory.path());
+  pane.start("TERM=dumb " + shellQuote(TIKSWEEP_BINARY) + " " + testing::kNoMinimumAge,
+             directory.path());
   ASSERT_TRUE(pane.waitForExit());
   EXPECT_EQ(pane.exitStatus(), 0);
   const testing::ShownCells cells = pane.capture();

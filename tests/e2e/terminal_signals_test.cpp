@@ -130,7 +130,7 @@ TEST(TerminalSignals, AStopSignalHandsTheTerminalBackUntilTheProgramIsContinued)
   const std::string s = pane.scratch();
   const std::string program =
       "sh -c " + shellQuote("echo $$ > " + shellQuote(s + "/pid") + "; exec " +
-                            shellQuote(TIKSWEEP_BINARY));
+                            shellQuote(TIKSWEEP_BINARY) + " " + testing::kNoMinimumAge);
   const std::string job = program + "; status=$?; while [ $status -eq " +
                           std::to_string(128 + SIGTSTP) + " ]; do while [ ! -e " +
                           shellQuote(s + "/continue") + " ]; do sleep 0.02; done; fg >/dev/null;" +
@@ -171,7 +171,9 @@ TEST(TerminalSignals, ARunStartedInTheBackgroundWritesPlainLinesAndLeavesTheTerm
     if (errorStop) dir.makeSymlink("Tiksweep.$$$", "elsewhere");
     TmuxPane pane(80, 25);
     // Job control on, so the run gets a process group of its own in the background.
-    pane.start("sh -mc " + shellQuote(shellQuote(TIKSWEEP_BINARY) + " & wait $!"), dir.path());
+    pane.start("sh -mc " + shellQuote(shellQuote(TIKSWEEP_BINARY) + " " + testing::kNoMinimumAge +
+                                      " & wait $!"),
+               dir.path());
     ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10))) << "stopped in the background";
     EXPECT_EQ(pane.exitStatus(), errorStop ? 1 : 0);
     EXPECT_EQ(pane.sttyAfter(), pane.sttyBefore());
@@ -232,7 +234,7 @@ TEST(TerminalSignals, ATerminationSignalBetweenFramesLeavesTheCursorWhereTheRepo
                                    "; ASAN_OPTIONS=detect_leaks=0 exec strace -o /dev/null"
                                    " -e trace=unlink,unlinkat"
                                    " -e inject=unlink,unlinkat:delay_enter=3s " +
-                                   shellQuote(TIKSWEEP_BINARY)),
+                                   shellQuote(TIKSWEEP_BINARY) + " " + testing::kNoMinimumAge),
              dir.path());
   const int tracer = programPid(pane);
   ASSERT_GT(tracer, 0);

@@ -24,7 +24,7 @@ TEST(WholeRunScreen, TheRoadOfOneRunCellByCell) {
   ScratchDir dir;
   for (const auto& [name, bytes] : run.files) dir.write(name, bytes);
   TmuxPane pane(80, 25);
-  pane.start(shellQuote(TIKSWEEP_BINARY), dir.path());
+  pane.start(shellQuote(TIKSWEEP_BINARY) + " " + testing::kNoMinimumAge, dir.path());
   ASSERT_TRUE(pane.waitForExit());
   EXPECT_EQ(pane.exitStatus(), 0);
 
@@ -57,7 +57,7 @@ TEST(WholeRunScreen, DeletingStandsInBlueOnLightGreyBeforeTheDeletionIsRequested
   TmuxPane pane(80, 25);
   // LeakSanitizer cannot run under a tracer; a sanitizer build leaves it out here.
   pane.start("ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=unlink,unlinkat -e inject=unlink,unlinkat:delay_enter=3s " +
-                 shellQuote(TIKSWEEP_BINARY),
+                 shellQuote(TIKSWEEP_BINARY) + " " + testing::kNoMinimumAge,
              dir.path());
   ASSERT_TRUE(pane.waitForText("DELETING TIC File ORPHAN.TIC"));
   const testing::ShownCells shown = pane.capture();

@@ -81,10 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       require(line.find(".TIC") != std::string::npos);
       require(keptName.size() <= line.size());
       require(line.compare(line.size() - keptName.size(), keptName.size(), keptName) == 0);
+      // The slot is filled from the rest of a path in the kept name's first field, if any.
+      const std::string_view slotName = tiksweep::slotNameOf(keptName);
+      const std::string_view firstField = keptName.substr(0, keptName.find(' '));
+      if (firstField.find_first_of("\\/:") == std::string_view::npos)
+        require(slotName == keptName);
+      else
+        require(firstField.ends_with(slotName) &&
+                slotName.find_first_of("\\/: ") == std::string_view::npos);
       const std::string slot(tiksweep::keepListSlot(keptName).text());
       require(slot.size() == 12);
-      const std::size_t kept = std::min<std::size_t>(keptName.size(), 12);
-      require(slot.compare(0, kept, keptName, 0, kept) == 0);
+      const std::size_t kept = std::min<std::size_t>(slotName.size(), 12);
+      require(slot.compare(0, kept, slotName, 0, kept) == 0);
       require(slot.find_first_not_of(' ', kept) == std::string::npos);
     }
   }

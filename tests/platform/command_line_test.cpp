@@ -37,8 +37,8 @@ TEST(CommandLine, HelpAndVersionOnlyPrint) {
 }
 
 TEST(CommandLine, MinimumAgeTakesWholeSecondsUpToADay) {
-  const std::pair<std::vector<std::string>, int> valid[] = {
-      {{}, 0},
+  const std::pair<std::vector<std::string>, std::optional<int>> valid[] = {
+      {{}, std::nullopt},
       {{"--min-age=0"}, 0},
       {{"--min-age=60"}, 60},
       {{"--min-age", "86400"}, 86400},
@@ -59,25 +59,25 @@ TEST(CommandLine, TheOptionsOfARunAreTakenInAnyOrderAndCombination) {
     std::vector<std::string> arguments;
     bool dryRun;
     std::optional<std::string> directory, logFile;
-    int minimumAge;
+    std::optional<int> minimumAge;
   };
   const Case cases[] = {
-      {{}, false, {}, {}, 0},
-      {{"-n"}, true, {}, {}, 0},
-      {{"--dry-run"}, true, {}, {}, 0},
-      {{"--dry"}, true, {}, {}, 0},
-      {{"-C", "/var/spool/out"}, false, "/var/spool/out", {}, 0},
-      {{"-C/var/spool/out"}, false, "/var/spool/out", {}, 0},
-      {{"--directory=queue"}, false, "queue", {}, 0},
-      {{"--directory", "queue"}, false, "queue", {}, 0},
-      {{"--log=run.log"}, false, {}, "run.log", 0},
-      {{"--log", "/var/log/t.log"}, false, {}, "/var/log/t.log", 0},
-      {{"-nC", "q"}, true, "q", {}, 0},
+      {{}, false, {}, {}, {}},
+      {{"-n"}, true, {}, {}, {}},
+      {{"--dry-run"}, true, {}, {}, {}},
+      {{"--dry"}, true, {}, {}, {}},
+      {{"-C", "/var/spool/out"}, false, "/var/spool/out", {}, {}},
+      {{"-C/var/spool/out"}, false, "/var/spool/out", {}, {}},
+      {{"--directory=queue"}, false, "queue", {}, {}},
+      {{"--directory", "queue"}, false, "queue", {}, {}},
+      {{"--log=run.log"}, false, {}, "run.log", {}},
+      {{"--log", "/var/log/t.log"}, false, {}, "/var/log/t.log", {}},
+      {{"-nC", "q"}, true, "q", {}, {}},
       {{"-C", "q", "-n", "--min-age=60", "--log=l"}, true, "q", "l", 60},
       {{"--log=l", "--min-age", "5", "--directory=q", "--dry-run", "--"}, true, "q", "l", 5},
-      {{"-C", "first", "-C", "second"}, false, "second", {}, 0},
+      {{"-C", "first", "-C", "second"}, false, "second", {}, {}},
       // A value is taken as it is, even when it looks like an option.
-      {{"-C", "-n"}, false, "-n", {}, 0},
+      {{"-C", "-n"}, false, "-n", {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));

@@ -7,6 +7,7 @@
 
 #include "run/run_driver.h"
 #include "support/fake_file_system.h"
+#include "support/no_minimum_age.h"
 #include "support/fake_terminal.h"
 
 namespace tiksweep::testing {
@@ -25,7 +26,7 @@ TEST(Counter, AKeptCountPast32767StopsTheRunInsteadOfWrapping) {
   FakeTerminal terminal;
   terminal.outputTty = false;
   terminal.inputTty = false;
-  EXPECT_EQ(runProgram(fs, terminal), 1);
+  EXPECT_EQ(runProgram(fs, terminal, testing::noMinimumAge()), 1);
   const std::string& out = terminal.output;
   const std::string report = out.substr(out.rfind("\r\n", out.size() - 3) + 2);
   EXPECT_EQ(report.rfind("Subscript out of range in module TIKSWEEP at address ", 0), 0u) << report;

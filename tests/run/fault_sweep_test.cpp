@@ -22,6 +22,7 @@
 #include "support/ansi_screen.h"
 #include "support/expected_report.h"
 #include "support/fake_file_system.h"
+#include "support/no_minimum_age.h"
 #include "support/fake_terminal.h"
 #include "support/name_slots.h"
 
@@ -41,6 +42,7 @@ struct Fixture {
   std::vector<std::string> ticFiles;                       // in directory order
   std::set<std::string> orphans;                           // TIC files no queue line names
   std::string keepList;                                    // what a clean run writes
+  std::map<std::string, std::string> slotsOf;              // each queue file's part of it
 };
 
 // Three queue files naming A.TIC, B.TIC and A.TIC again, C.TIC and D.TIC, which does not exist;
@@ -60,7 +62,10 @@ Fixture smallQueue() {
           {"Q-1", "Q-2", "Q-3"},
           {"A.TIC", "X.TIC", "B.TIC", "Y.TIC", "C.TIC"},
           {"X.TIC", "Y.TIC"},
-          padded("A.TIC") + padded("B.TIC") + padded("A.TIC") + padded("C.TIC") + padded("D.TIC")};
+          padded("A.TIC") + padded("B.TIC") + padded("A.TIC") + padded("C.TIC") + padded("D.TIC"),
+          {{"Q-1", padded("A.TIC")},
+           {"Q-2", padded("B.TIC") + padded("A.TIC")},
+           {"Q-3", padded("C.TIC") + padded("D.TIC")}}};
 }
 
 // One queue file of 50 kept names: both the queue file and the keep list cross a 512-byte block,
@@ -79,7 +84,8 @@ Fixture blockCrossingQueue() {
           {"Q-BIG"},
           {"K7.TIC", "Z.TIC"},
           {"Z.TIC"},
-          keepList};
+          keepList,
+          {{"Q-BIG", keepList}}};
 }
 
 // --- The trace of a clean run ----------------------------------------------------------------
@@ -337,6 +343,9 @@ struct Outcome {
   // write of the keep list) it holds some first bytes of the full list.
   bool wholeSlots = true;
   std::size_t keepListBytes = std::string::npos;  // exactly this many, when known
+  // When a queue file is read again before the first deletion, its slots come after the others':
+  // the keep list the run then writes (empty: the fixture's own).
+  std::string keepList;
 };
 
 Outcome stop(const std::string& message) {
@@ -356,6 +365,18 @@ Outcome totals(const Fixture& fixture, int ticCount, int listed, const std::stri
     const std::string& tic = fixture.ticFiles[static_cast<std::size_t>(i)];
     if (fixture.orphans.count(tic) && tic != stays) outcome.removed.insert(tic);
   }
+  return outcome;
+}
+
+// A queue file passed over in the scan (gone at its opening, by what the run was told) and read
+// when the queue is looked at again, before the first deletion: the sweep ends as a clean one,
+// with that file's slots after all the others'.
+Outcome readAgainLater(const Fixture& fixture, const std::string& queueFile) {
+  const int ticFiles = static_cast<int>(fixture.ticFiles.size());
+  Outcome outcome = totals(fixture, ticFiles, ticFiles);
+  for (const auto& name : fixture.queueFiles)
+    if (name != queueFile) outcome.keepList += fixture.slotsOf.at(name);
+  outcome.keepList += fixture.slotsOf.at(queueFile);
   return outcome;
 }
 
@@ -398,8 +419,11 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
     case Role::keepListOpenForOutput:
       // The lock made the list; one that cannot be found now is not made again in its place.
       return notFound ? stop("Too many files") : stop(openFailed);
-    case Role::keepListCreate:
     case Role::queueOpen:
+      // A queue file that is gone protects nothing and is passed over; this one is still there,
+      // so the look at the queue before the first deletion finds it unread and reads it.
+      return notFound ? readAgainLater(fixture, fault.call.subject) : stop(openFailed);
+    case Role::keepListCreate:
       return stop(openFailed);
     case Role::keepListLock:
     case Role::keepListTouch:
@@ -447,12 +471,15 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
       if (critical) return stop("Disk not ready");
       return stop(notFound ? "File not found" : "Path/File access error");
     case Role::queueListFirst:
+      // Nothing found: every queue file went since the count, so none is scanned; the look
+      // before the first deletion finds them all unread and reads them, in the same order.
+      if (notFound) return totals(fixture, ticFiles, ticFiles);
+      if (critical) return stop("Disk not ready");
+      return stop("Path/File access error");
     case Role::queueListNext:
-      // The find next after the last slot is written changes nothing; otherwise the first slot
-      // left unwritten holds zero bytes, which name no file.
-      if (fault.call.role == Role::queueListNext && fault.call.ordinal == fault.call.ofSearch)
-        return Outcome{};
-      return stop("Bad file name");
+      // The listing must be read whole, or queue files would go unscanned.
+      if (critical) return stop("Disk not ready");
+      return stop(notFound ? "File not found" : "Path/File access error");
     case Role::ticListFirst:
       // Every slot stays zero: each is shown for deletion, and no such file exists.
       return totals(fixture, ticFiles, 0);
@@ -473,8 +500,12 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
       // A queue that has gone since it was read names nothing new.
       if (notFound) return Outcome{};
       return stop(timesFailed);
-    case Role::queueRecountNext:
     case Role::queueRelistFirst:
+      // Nothing found: the queue has gone since it was read, and names nothing new.
+      if (notFound) return Outcome{};
+      if (critical) return stop("Disk not ready");
+      return stop("Path/File access error");
+    case Role::queueRecountNext:
     case Role::queueRelistNext:
       // The second look must see the whole queue, or it cannot tell that nothing changed.
       if (critical) return stop("Disk not ready");
@@ -508,7 +539,7 @@ RunResult runWith(const Fixture& fixture, const Fault* fault, bool onScreen) {
   RunResult run;
   run.terminal.outputTty = onScreen;
   run.terminal.inputTty = onScreen;
-  run.status = runProgram(fileSystem, run.terminal);
+  run.status = runProgram(fileSystem, run.terminal, testing::noMinimumAge());
   run.output = run.terminal.output;
   run.keepList = fileSystem.contents(kKeepListName);
   run.removed = fileSystem.removed();
@@ -524,7 +555,7 @@ std::vector<Call> cleanTrace(const Fixture& fixture) {
   FakeTerminal terminal;
   terminal.outputTty = false;
   terminal.inputTty = false;
-  runProgram(fileSystem, terminal);
+  runProgram(fileSystem, terminal, testing::noMinimumAge());
   return fileSystem.trace;
 }
 
@@ -545,11 +576,12 @@ std::string firstReportMessage(const std::string& output) {
 
 // The safety properties: nothing the queue names is deleted, and the keep list holds only
 // bytes the run appended, in order.
-void expectSafe(const Fixture& fixture, const RunResult& run) {
+void expectSafe(const Fixture& fixture, const Outcome& expected, const RunResult& run) {
   for (const auto& removed : run.removed)
     if (fixture.orphans.count(removed) == 0)
       ADD_FAILURE() << removed << " was deleted, but the queue names it";
-  if (!fixture.keepList.starts_with(run.keepList))
+  const std::string& appended = expected.keepList.empty() ? fixture.keepList : expected.keepList;
+  if (!appended.starts_with(run.keepList))
     ADD_FAILURE() << "the keep list holds bytes the run never appended in order";
 }
 
@@ -580,7 +612,7 @@ void expectOutcome(const Fixture& fixture, const Outcome& expected, const RunRes
       EXPECT_EQ(run.status, 0);
       const std::set<std::string> removed(run.removed.begin(), run.removed.end());
       EXPECT_EQ(removed, expected.removed);
-      EXPECT_EQ(run.keepList, fixture.keepList);
+      EXPECT_EQ(run.keepList, expected.keepList.empty() ? fixture.keepList : expected.keepList);
       const int kept = static_cast<int>(fixture.keepList.size() / 12);
       const std::string totalsText =
           streamTotals(expected.ticCount, static_cast<int>(removed.size()), kept);
@@ -680,7 +712,7 @@ TEST_P(FaultSweep, EveryRequestFailingInTurnEndsSafelyAndAsItMust) {
     }
     EXPECT_TRUE(onStream.status == 0 || onStream.status == 1);
     expectScreenHandedBack(onScreen, onStream);
-    expectSafe(fixture, onStream);
+    expectSafe(fixture, expected, onStream);
     if (!fault.persistent) {
       expectOutcome(fixture, expected, onStream, clean);
     } else if (expected.end == Outcome::End::errorStop) {

@@ -7,6 +7,7 @@
 
 #include "run/run_driver.h"
 #include "support/fake_file_system.h"
+#include "support/no_minimum_age.h"
 #include "support/fake_terminal.h"
 #include "support/name_slots.h"
 
@@ -24,7 +25,7 @@ TEST(LetterCase, AKeptNameProtectsItsFileInAnySpellingOnlyWhereTheFileSystemIgno
     // As such a file system lists them: in upper case.
     fs.addFile("5A1B0001.TIC");
     fs.addFile("MIXED.TIC");
-    EXPECT_EQ(runProgram(fs, terminal), 0);
+    EXPECT_EQ(runProgram(fs, terminal, testing::noMinimumAge()), 0);
     EXPECT_EQ(fs.exists("5A1B0001.TIC"), ignoresCase);
     EXPECT_EQ(fs.exists("MIXED.TIC"), ignoresCase);
     // Only the slot is folded: the screen shows the kept name as the line has it.

@@ -2,6 +2,9 @@
 // second run, a mailer writing TIC files and queue files, queue files whose names cannot be
 // kept, a keep list with a second name. Hooks change the directory at exactly the request
 // where the change does harm, so each case is the same every time.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,8 +87,8 @@ TEST_F(LiveQueue, TheLockIsHeldFromBeforeTheKeepListIsCutToTheEndOfTheRun) {
 
 // A TIC file the mailer writes during the run (before it has written the queue line that will
 // name it), or rewrites, is never an orphan; neither is one written just before the run when a
-// minimum age is asked for.
-TEST_F(LiveQueue, ATicFileChangedAtOrAfterTheStartIsSparedLikeAKeptOne) {
+// minimum age is asked for. Each is shown where its deletion would be, as too new.
+TEST_F(LiveQueue, ATicFileChangedAtOrAfterTheStartIsSparedAndShownAsTooNew) {
   fs.addFile("Q-1", "FILE A.TIC\r\n");
   fs.addFile("A.TIC");
   fs.addFile("OLD.TIC");
@@ -96,9 +99,9 @@ TEST_F(LiveQueue, ATicFileChangedAtOrAfterTheStartIsSparedLikeAKeptOne) {
     fs.append("REWRITE.TIC", "y");
   });
   EXPECT_EQ(run(), 0);
-  EXPECT_TRUE(shows("DELETING TIC File " + padded("OLD.TIC")));
-  EXPECT_FALSE(shows("NEW.TIC"));
-  EXPECT_FALSE(shows("REWRITE.TIC"));
+  EXPECT_TRUE(shows("DELETING TIC File " + padded("OLD.TIC") + "\r\n"));
+  EXPECT_TRUE(shows("TOO NEW  TIC File " + padded("NEW.TIC") + "\r\n"));
+  EXPECT_TRUE(shows("TOO NEW  TIC File " + padded("REWRITE.TIC") + "\r\n"));
   EXPECT_TRUE(fs.exists("NEW.TIC") && fs.exists("REWRITE.TIC"));
   EXPECT_FALSE(fs.exists("OLD.TIC"));
   EXPECT_TRUE(terminal.output.ends_with(streamTotals(4, 1, 1))) << terminal.output;
@@ -106,13 +109,51 @@ TEST_F(LiveQueue, ATicFileChangedAtOrAfterTheStartIsSparedLikeAKeptOne) {
   EXPECT_EQ(fs.calls(Request::times), 3 + 1) << "three unmatched files, and Q-1 looked at again";
 }
 
-TEST_F(LiveQueue, AMinimumAgeMovesTheStartBack) {
+// The times a file system can give: its data written long ago, its status (a rename into the
+// queue directory, a copy that keeps the data's time) just now; a clock that was a year ahead.
+TEST_F(LiveQueue, EitherTimeMakesAFileNewUnlessItLiesMoreThanADayAhead) {
   const struct {
-    int minimumAge;
-    bool oldGoes, youngGoes;
-  } cases[] = {{0, true, true}, {60, true, false}, {150, false, false}};
+    const char* title;
+    std::int64_t modifiedAhead, changedAhead;  // seconds after the run's start; negative: before
+    bool spared;
+  } cases[] = {
+      {"both long ago", -3600, -3600, false},
+      {"data long ago, status just now", -3600, 0, true},
+      {"data an hour ahead", 3600, -3600, true},
+      {"data a year ahead", 365 * 86400, -3600, false},
+      {"status a year ahead", -3600, 365 * 86400, false},
+      {"data a year ahead, status just now", 365 * 86400, 0, true},
+      {"both a year ahead", 365 * 86400, 365 * 86400, false},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.minimumAge);
+    SCOPED_TRACE(c.title);
+    fs = FakeFileSystem();
+    terminal = FakeTerminal();
+    SetUp();
+    fs.addFile("Q-1", "FILE A.TIC\r\n");
+    fs.addFile("A.TIC");
+    fs.addFile("ODD.TIC");
+    // The run starts, by the fake's clock, after the ticks of the files above and of the lock.
+    fs.beforeCall(Request::findFirst, 3, [&] {
+      const FileTime start = fs.timesOf(kKeepList).modified;
+      auto at = [&](std::int64_t ahead) {
+        return FileTime{start.seconds + ahead, start.nanoseconds};
+      };
+      fs.setTimes("ODD.TIC", FileTimes{at(c.modifiedAhead), at(c.changedAhead)});
+    });
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(fs.exists("ODD.TIC"), c.spared);
+    EXPECT_EQ(shows("TOO NEW  TIC File " + padded("ODD.TIC")), c.spared) << terminal.output;
+  }
+}
+
+TEST_F(LiveQueue, AMinimumAgeMovesTheStartBackAndIsAMinuteUnlessToldOtherwise) {
+  const struct {
+    std::optional<int> minimumAge;
+    bool oldGoes, youngGoes;
+  } cases[] = {{0, true, true}, {60, true, false}, {150, false, false}, {{}, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.minimumAge ? std::to_string(*c.minimumAge) : "default");
     fs = FakeFileSystem();
     terminal = FakeTerminal();
     SetUp();
@@ -122,40 +163,80 @@ TEST_F(LiveQueue, AMinimumAgeMovesTheStartBack) {
     fs.advanceClock(90);
     fs.addFile("YOUNG.TIC");  // 30 seconds before the start
     fs.advanceClock(30);
-    EXPECT_EQ(run(c.minimumAge), 0);
+    EXPECT_EQ(c.minimumAge ? run(*c.minimumAge) : runProgram(fs, terminal), 0);
     EXPECT_EQ(fs.exists("OLD.TIC"), !c.oldGoes);
     EXPECT_EQ(fs.exists("YOUNG.TIC"), !c.youngGoes);
+    EXPECT_EQ(shows("TOO NEW  TIC File " + padded("YOUNG.TIC")), !c.youngGoes);
     EXPECT_TRUE(fs.exists("A.TIC"));
   }
 }
 
-// The mailer makes a queue file between the count and the listing: listed first in the
-// directory's order, it pushes Q-2 out of the counted listing, and B.TIC would go.
-TEST_F(LiveQueue, AQueueFileMadeBetweenTheCountAndTheListingStopsTheRunBeforeTheScan) {
+// The mailer writes a TIC file and, a moment later, the queue line naming it. The file was
+// written just before the run, and its line lands after the run has looked at the queue for
+// the last time: only the minimum age keeps it, and by default it does.
+TEST_F(LiveQueue, AFreshTicFileNamedAfterTheLastLookAtTheQueueIsKeptByTheDefaultAge) {
+  for (const bool defaults : {true, false}) {
+    SCOPED_TRACE(defaults ? "default minimum age" : "no minimum age");
+    fs = FakeFileSystem();
+    terminal = FakeTerminal();
+    SetUp();
+    fs.addFile("Q-1", "FILE A.TIC\r\n");
+    fs.addFile("A.TIC");
+    fs.advanceClock(600);
+    fs.addFile("FRESH.TIC");
+    fs.advanceClock(5);
+    // After the look at the queue: right before the fresh file's times are asked.
+    fs.beforeCall(Request::times, 2, [&] { fs.append("Q-1", "FILE FRESH.TIC\r\n"); });
+    EXPECT_EQ(defaults ? runProgram(fs, terminal) : run(0), 0);
+    EXPECT_EQ(fs.exists("FRESH.TIC"), defaults) << terminal.output;
+  }
+}
+
+// The queue phase lists what its count saw; a queue file made in between may push another one
+// out of the listing. It is read with the rest of the queue's changes before the first deletion.
+TEST_F(LiveQueue, AQueueFilePushedOutOfTheListingIsReadBeforeTheFirstDeletion) {
   fs.addFile("Q-1", "FILE A.TIC\r\n");
   fs.addFile("Q-2", "FILE B.TIC\r\n");
   fs.addFile("A.TIC");
   fs.addFile("B.TIC");
+  fs.addFile("C.TIC");
+  fs.addFile("ORPHAN.TIC");
   fs.beforeCall(Request::findFirst, 2, [&] { fs.addFileFirst("Q-0", "FILE C.TIC\r\n"); });
-  EXPECT_EQ(run(), 1);
-  EXPECT_EQ(report(), "Too many files");
+  EXPECT_EQ(run(), 0) << terminal.output;
   EXPECT_TRUE(shows("Number of Queue Records =  2 \r\n"));
-  EXPECT_FALSE(shows("Processing Queue Record"));
-  EXPECT_TRUE(fs.removed().empty());
+  EXPECT_TRUE(shows("Processing Queue Record " + padded("Q-2") + "\r\nKeeping TIC File B.TIC"))
+      << "read when the queue is looked at again";
+  EXPECT_EQ(fs.removed(), std::vector<std::string>{"ORPHAN.TIC"});
+  // Q-0 was made after the run started, so it is read again too.
+  EXPECT_EQ(fs.contents(kKeepList),
+            padded("C.TIC") + padded("A.TIC") + padded("C.TIC") + padded("B.TIC"));
+  EXPECT_TRUE(terminal.output.ends_with(streamTotals(4, 1, 4))) << terminal.output;
 }
 
 // After the scan the mailer queues an old TIC file anew, in a new queue file or in a line
-// appended to a scanned one. Its name is not in the keep list; deleting it would lose it.
-TEST_F(LiveQueue, AQueueThatChangedAfterTheScanStopsTheRunBeforeAnyDeletion) {
+// appended to a scanned one, or rewrites a queue file. Its name is not in the keep list yet:
+// the queue file is read again before the first deletion, its names shown and appended to the
+// keep list, and the old TIC file stays.
+TEST_F(LiveQueue, AQueueThatChangedAfterTheScanIsReadAgainBeforeAnyDeletion) {
   const struct {
     const char* title;
     void (*change)(FakeFileSystem&);
+    const char* readAgain;
+    std::string appended;  // to the keep list
   } changes[] = {
-      {"a new queue file", [](FakeFileSystem& f) { f.addFile("Q-3", "FILE OLD.TIC\r\n"); }},
-      {"a line appended", [](FakeFileSystem& f) { f.append("Q-2", "FILE OLD.TIC\r\n"); }},
-      {"a queue file rewritten", [](FakeFileSystem& f) { f.addFile("Q-1", "FILE OLD.TIC\r\n"); }},
-      {"a queue file that cannot be kept",
-       [](FakeFileSystem& f) { f.addFile("Q-NAME-TOO-LONG", "FILE OLD.TIC\r\n"); }},
+      {"a new queue file", [](FakeFileSystem& f) { f.addFile("Q-3", "FILE OLD.TIC\r\n"); }, "Q-3",
+       padded("OLD.TIC")},
+      {"a line appended", [](FakeFileSystem& f) { f.append("Q-2", "FILE OLD.TIC\r\n"); }, "Q-2",
+       padded("B.TIC") + padded("OLD.TIC")},
+      {"a queue file rewritten", [](FakeFileSystem& f) { f.addFile("Q-1", "FILE OLD.TIC\r\n"); },
+       "Q-1", padded("OLD.TIC")},
+      {"a queue file renamed into place, its data's time kept",
+       [](FakeFileSystem& f) {
+         const FileTime old = f.timesOf("Q-1").modified;
+         f.addFile("Q-9", "FILE OLD.TIC\r\n");
+         f.setTimes("Q-9", FileTimes{old, f.timesOf("Q-9").changed});
+       },
+       "Q-9", padded("OLD.TIC")},
   };
   for (const auto& change : changes) {
     SCOPED_TRACE(change.title);
@@ -167,14 +248,84 @@ TEST_F(LiveQueue, AQueueThatChangedAfterTheScanStopsTheRunBeforeAnyDeletion) {
     fs.addFile("A.TIC");
     fs.addFile("B.TIC");
     fs.addFile("OLD.TIC");
-    // After the scan and the sweep's listing, before the first deletion.
-    fs.beforeCall(Request::times, 1, [&] { change.change(fs); });
-    EXPECT_EQ(run(), 1);
-    EXPECT_EQ(report(), "Too many files") << terminal.output;
-    EXPECT_FALSE(shows("DELETING"));
-    EXPECT_TRUE(fs.removed().empty());
+    fs.addFile("ORPHAN.TIC");
+    // After the scan and the sweep's listing, before the queue is looked at again.
+    fs.beforeCall(Request::touch, 2, [&] { change.change(fs); });
+    EXPECT_EQ(run(), 0) << terminal.output;
     EXPECT_TRUE(fs.exists("OLD.TIC"));
+    EXPECT_EQ(fs.removed(), std::vector<std::string>{"ORPHAN.TIC"});
+    const auto readAgain =
+        terminal.output.find("Processing Queue Record " + padded(change.readAgain) + "\r\n",
+                             terminal.output.find("Processing Queue Record " + padded("Q-2")));
+    EXPECT_NE(readAgain, std::string::npos) << terminal.output;
+    EXPECT_NE(terminal.output.find("Keeping TIC File OLD.TIC\r\n", readAgain), std::string::npos);
+    EXPECT_EQ(fs.contents(kKeepList), padded("A.TIC") + padded("B.TIC") + change.appended);
+    const int kept = 2 + static_cast<int>(change.appended.size() / 12);
+    EXPECT_TRUE(terminal.output.ends_with(streamTotals(4, 1, kept))) << terminal.output;
   }
+}
+
+// Reading the changes takes time in which the mailer may change the queue again; the queue is
+// looked at again until a look finds nothing new. A queue that still changes at the third look
+// stops the run before anything is deleted.
+TEST_F(LiveQueue, AQueueIsLookedAtUntilItStopsChangingOrThreeLooksHaveFoundChanges) {
+  for (const int changingLooks : {1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(changingLooks) + " looks find a change");
+    fs = FakeFileSystem();
+    terminal = FakeTerminal();
+    SetUp();
+    fs.addFile("Q-1", "FILE A.TIC\r\n");
+    fs.addFile("A.TIC");
+    fs.addFile("ORPHAN.TIC");
+    for (int look = 1; look <= changingLooks; ++look) {
+      // Each look begins by reading the clock; the change comes between two looks.
+      fs.beforeCall(Request::touch, 1 + look, [this, look] {
+        const std::string name = "L" + std::to_string(look) + ".TIC";
+        fs.addFile(name);
+        fs.addFile("Q-L" + std::to_string(look), "FILE " + name + "\r\n");
+      });
+    }
+    const bool stops = changingLooks == 3;
+    EXPECT_EQ(run(), stops ? 1 : 0) << terminal.output;
+    if (stops) {
+      EXPECT_EQ(report(), "Too many files");
+      EXPECT_TRUE(fs.removed().empty());
+    } else {
+      EXPECT_EQ(fs.removed(), std::vector<std::string>{"ORPHAN.TIC"});
+    }
+    EXPECT_EQ(fs.calls(Request::touch), 1 + std::min(changingLooks + 1, 3));
+  }
+}
+
+TEST_F(LiveQueue, TheLimitOfNamesHoldsForTheNamesReadAgain) {
+  fs.addFile("Q-1", "FILE A.TIC\r\n");
+  fs.addFile("A.TIC");
+  fs.addFile("ORPHAN.TIC");
+  std::string lines;
+  for (int i = 0; i < 5461; ++i) lines += "FILE A.TIC\r\n";
+  fs.beforeCall(Request::touch, 2, [&] { fs.addFile("Q-2", lines); });
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(report(), "Subscript out of range");
+  EXPECT_TRUE(fs.removed().empty());
+}
+
+// The mailer removes a queue file once it has sent what it names: gone when it is opened, it
+// protects nothing, and is no reason to stop.
+TEST_F(LiveQueue, AQueueFileGoneAtItsOpeningIsPassedOver) {
+  fs.addFile("Q-1", "FILE A.TIC\r\n");
+  fs.addFile("Q-2", "FILE B.TIC\r\n");
+  fs.addFile("A.TIC");
+  fs.addFile("B.TIC");
+  // Opens: the keep list for its lock and for output, then the first queue file.
+  fs.beforeCall(Request::open, 3, [&] {
+    fs.erase("Q-1");
+    fs.erase("A.TIC");
+  });
+  EXPECT_EQ(run(), 0) << terminal.output;
+  EXPECT_TRUE(fs.exists("B.TIC"));
+  EXPECT_TRUE(fs.removed().empty());
+  EXPECT_EQ(fs.contents(kKeepList), padded("B.TIC"));
+  EXPECT_TRUE(terminal.output.ends_with(streamTotals(1, 0, 1))) << terminal.output;
 }
 
 TEST_F(LiveQueue, AQueueFileThatWentAfterItsScanIsNoReasonToStop) {
@@ -184,12 +335,42 @@ TEST_F(LiveQueue, AQueueFileThatWentAfterItsScanIsNoReasonToStop) {
   fs.addFile("B.TIC");
   fs.addFile("ORPHAN.TIC");
   // The mailer sent B.TIC and removed its queue file; the keep list still names it.
-  fs.beforeCall(Request::times, 1, [&] { fs.erase("Q-2"); });
+  fs.beforeCall(Request::touch, 2, [&] { fs.erase("Q-2"); });
   EXPECT_EQ(run(), 0) << terminal.output;
   EXPECT_EQ(fs.removed(), std::vector<std::string>{"ORPHAN.TIC"});
 }
 
-TEST_F(LiveQueue, NoSecondLookAtTheQueueWhenNothingIsToBeDeleted) {
+// Every queue file that was read has gone, and one whose name no slot can carry has come: its
+// TIC files could never be protected, so the run stops.
+TEST_F(LiveQueue, AQueueFileThatCannotBeKeptAppearingLaterStopsTheRun) {
+  fs.addFile("Q-1", "FILE A.TIC\r\n");
+  fs.addFile("A.TIC");
+  fs.addFile("ORPHAN.TIC");
+  fs.beforeCall(Request::touch, 2, [&] {
+    fs.erase("Q-1");
+    fs.addFile("Q-NAME-TOO-LONG", "FILE ORPHAN.TIC\r\n");
+  });
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(report(), "Bad file name");
+  EXPECT_TRUE(fs.removed().empty());
+}
+
+// The look at the queue lists what its own count saw; more than that is another change, and
+// the next look reads it.
+TEST_F(LiveQueue, AQueueFileMadeWhileTheQueueIsLookedAtIsReadByTheNextLook) {
+  fs.addFile("Q-1", "FILE A.TIC\r\n");
+  fs.addFile("A.TIC");
+  fs.addFile("OLD.TIC");
+  fs.addFile("ORPHAN.TIC");
+  // Searches: the queue's count and listing, the sweep's, then the look's count and listing.
+  fs.beforeCall(Request::findFirst, 6, [&] { fs.addFileFirst("Q-0", "FILE OLD.TIC\r\n"); });
+  EXPECT_EQ(run(), 0) << terminal.output;
+  EXPECT_TRUE(fs.exists("OLD.TIC"));
+  EXPECT_EQ(fs.removed(), std::vector<std::string>{"ORPHAN.TIC"});
+  EXPECT_EQ(fs.calls(Request::touch), 1 + 3) << "two looks found a change, the third none";
+}
+
+TEST_F(LiveQueue, NoSecondLookAtTheQueueWhenNothingIsUnmatched) {
   fs.addFile("Q-1", "FILE A.TIC\r\n");
   fs.addFile("A.TIC");
   EXPECT_EQ(run(), 0);

@@ -10,6 +10,7 @@
 #include "support/ansi_screen.h"
 #include "support/expected_report.h"
 #include "support/fake_file_system.h"
+#include "support/no_minimum_age.h"
 #include "support/fake_system.h"
 #include "support/fake_terminal.h"
 #include "support/name_slots.h"
@@ -31,7 +32,7 @@ class OperatorOptions : public ::testing::Test {
     fs.addFile("ORPHAN2.TIC");
   }
   int run(bool dryRun = false, bool withLog = true) {
-    RunOptions options;
+    RunOptions options = noMinimumAge();
     options.dryRun = dryRun;
     if (withLog) {
       EXPECT_FALSE(log.open("run.log").has_value());
@@ -62,14 +63,15 @@ TEST_F(OperatorOptions, ADryRunShowsAndCountsTheOrphansAndDeletesNothing) {
                             "  Number Orphaned     =  2 \r\n"
                             "  Number of Tics Kept =  2 \r\n"))
       << out;
-  EXPECT_EQ(logged(), std::string(kStamp) + "dry run: 4 TIC files, 2 orphaned, 2 kept\n");
+  EXPECT_EQ(logged(),
+            std::string(kStamp) + "dry run: 4 TIC files, 2 orphaned, 0 too new, 2 left\n");
 }
 
 // On the screen, the word stands in the colours of DELETING, in its eight cells.
 TEST_F(OperatorOptions, ADryRunShowsOrphanedInTheColoursAndColumnsOfDeleting) {
   terminal.outputTty = true;
   AnsiScreen screen(80, 25);
-  // Times asked: ORPHAN1.TIC, Q-1 looked at again, then ORPHAN2.TIC: after the first line.
+  // Times asked: Q-1 looked at again, ORPHAN1.TIC, then ORPHAN2.TIC: after the first line.
   fs.beforeCall(Request::times, 3, [&] { screen.feed(terminal.output); });
   EXPECT_EQ(run(true, false), 0);
   EXPECT_EQ(rowText(screen.cells(), 12, 21, 50), "ORPHANED TIC File " + padded("ORPHAN1.TIC"));
@@ -80,11 +82,35 @@ TEST_F(OperatorOptions, ADryRunShowsOrphanedInTheColoursAndColumnsOfDeleting) {
   }
 }
 
+// A file spared as too new stands where its deletion would, in the text's own colours, and the
+// log says so.
+TEST_F(OperatorOptions, ATooNewFileIsShownInTheTextsColoursAndLogged) {
+  terminal.outputTty = true;
+  fs.advanceClock(120);
+  fs.addFile("YOUNG.TIC");
+  ASSERT_FALSE(log.open("run.log").has_value());
+  AnsiScreen screen(80, 25);
+  // Writes: the keep list's block, the log's two deletions, then the log's line for YOUNG.TIC,
+  // which comes right after its line on the screen.
+  fs.beforeCall(Request::write, 4, [&] { screen.feed(terminal.output); });
+  EXPECT_EQ(runProgram(fs, terminal, RunOptions{}, &log), 0);
+  EXPECT_EQ(rowText(screen.cells(), 12, 21, 50), "TOO NEW  TIC File " + padded("YOUNG.TIC"));
+  for (int column = 20; column <= 29; ++column) {
+    EXPECT_EQ(screen.cells()[11][column - 1].foreground, 15) << column;
+    EXPECT_EQ(screen.cells()[11][column - 1].background, 4) << column;
+  }
+  EXPECT_TRUE(fs.exists("YOUNG.TIC"));
+  EXPECT_EQ(logged(), std::string(kStamp) + "deleted ORPHAN1.TIC\n" + kStamp +
+                          "deleted ORPHAN2.TIC\n" + kStamp + "too new YOUNG.TIC\n" + kStamp +
+                          "run: 5 TIC files, 2 deleted, 1 too new, 3 left\n");
+}
+
 TEST_F(OperatorOptions, TheLogHasALinePerDeletionPerFailureAndPerRunEachWrittenAlone) {
   fs.failCall(Request::remove, 1, RequestStatus::failure(dos::kAccessDenied));
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(logged(), std::string(kStamp) + "failed ORPHAN1.TIC: Permission denied\n" + kStamp +
-                          "deleted ORPHAN2.TIC\n" + kStamp + "run: 4 TIC files, 1 deleted, 3 kept\n");
+                          "deleted ORPHAN2.TIC\n" + kStamp +
+                          "run: 4 TIC files, 1 deleted, 0 too new, 3 left\n");
   EXPECT_EQ(terminal.errors, "tiksweep: cannot delete ORPHAN1.TIC: Permission denied\n");
   // The failed deletion is still shown; the report on standard output is that of any run.
   EXPECT_NE(terminal.output.find("DELETING TIC File " + padded("ORPHAN1.TIC")), std::string::npos);
@@ -117,7 +143,7 @@ TEST_F(OperatorOptions, EveryEndOfARunIsLogged) {
     end.setUp(fs);
     RunLog fresh(fs, system);
     ASSERT_FALSE(fresh.open("run.log").has_value());
-    runProgram(fs, terminal, {}, &fresh);
+    runProgram(fs, terminal, noMinimumAge(), &fresh);
     EXPECT_EQ(logged(), std::string(kStamp) + end.line + "\n");
   }
 }
@@ -126,7 +152,7 @@ TEST_F(OperatorOptions, ALogThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
   ASSERT_FALSE(log.open("run.log").has_value());
   fs.failCall(Request::write, 2, RequestStatus::failure(dos::kAccessDenied), true);
   // Writes: the keep list's one block, then the log's lines.
-  EXPECT_EQ(runProgram(fs, terminal, {}, &log), 0);
+  EXPECT_EQ(runProgram(fs, terminal, noMinimumAge(), &log), 0);
   EXPECT_EQ(fs.removed().size(), 2u);
   EXPECT_EQ(terminal.errors, "tiksweep: cannot write to the log run.log: Permission denied\n");
 }
@@ -151,17 +177,18 @@ TEST_F(OperatorOptions, AnErrorStopIsToldOnStandardErrorWithTheFileInvolved) {
          f.failCall(Request::open, 3, RequestStatus::failure(dos::kAccessDenied));
        },
        "Q-1: Path/File access error (error 75): Permission denied"},
-      {"a queue file gone after the listing",
-       [](FakeFileSystem& f) { f.beforeCall(Request::open, 3, [&f] { f.erase("Q-1"); }); },
-       "Q-1: File not found (error 53): No such file or directory"},
       {"a queue file whose name cannot be kept",
        [](FakeFileSystem& f) { f.addFile("Q-0001.OUTBOUND", "FILE X.TIC\r\n"); },
        "Q-0001.OUTBOUND: Bad file name (error 64)"},
-      {"a queue file made after the scan",
+      {"a queue that keeps changing",
        [](FakeFileSystem& f) {
-         f.beforeCall(Request::times, 1, [&f] { f.addFile("Q-2", "FILE ORPHAN1.TIC\r\n"); });
+         // Before each of the three looks at the queue, the clock read that begins it.
+         for (int look = 1; look <= 3; ++look)
+           f.beforeCall(Request::touch, 1 + look, [&f, look] {
+             f.addFile("Q-" + std::to_string(1 + look), "FILE ORPHAN1.TIC\r\n");
+           });
        },
-       "Q-2: Too many files (error 67)"},
+       "Q-4: Too many files (error 67)"},
       {"the keep list cut short between the phases",
        [](FakeFileSystem& f) {
          f.beforeCall(Request::open, 4, [&f] { f.addFile("Tiksweep.$$$", "A.TIC"); });

@@ -21,6 +21,7 @@
 #include "run/run_driver.h"
 #include "support/expected_report.h"
 #include "support/fake_file_system.h"
+#include "support/no_minimum_age.h"
 #include "support/fake_terminal.h"
 #include "support/program_run.h"
 
@@ -38,6 +39,28 @@ std::optional<std::string> expectedKeptName(const std::string& line) {
   const std::size_t space = line.size() > 4 ? line.find(' ', 4) : std::string::npos;
   if (space == std::string::npos) return line;
   return line.substr(space + 1);
+}
+
+// The pieces a line is read as: an LF ends one, and a CR right after the LF goes with it.
+std::vector<std::string> piecesOf(const std::string& line) {
+  std::vector<std::string> pieces(1);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '\n') {
+      pieces.back() += line[i];
+      continue;
+    }
+    pieces.emplace_back();
+    if (i + 1 < line.size() && line[i + 1] == '\r') ++i;
+  }
+  return pieces;
+}
+
+// What a kept name's slot is made of: the rest of its first field after the field's last \, /
+// or :, when it has one.
+std::string fileNameOf(const std::string& kept) {
+  const std::string firstField = kept.substr(0, kept.find(' '));
+  const std::size_t separator = firstField.find_last_of("\\/:");
+  return separator == std::string::npos ? kept : firstField.substr(separator + 1);
 }
 
 std::string slotOf(std::string name) {
@@ -145,7 +168,7 @@ char randomLineByte(Random& random) {
 
 // One queue line, from pieces: the common "FILE NAME.TIC" shape, names from the pool in any
 // case, with and without tails, spaces around position 5, the marker in lower case, bytes of
-// every value, LFs inside the line, and very long lines.
+// every value, LFs inside the line, paths before a name, and very long lines.
 std::string randomLine(Random& random, const std::vector<std::string>& pool) {
   std::string line;
   const std::size_t shape = random.below(10);
@@ -156,6 +179,7 @@ std::string randomLine(Random& random, const std::vector<std::string>& pool) {
     line += std::string(1 + (random.chance(20) ? random.below(3) : 0), ' ');
     std::string name = random.pick(pool);
     if (random.chance(20)) name = randomCase(random, name);
+    if (random.chance(10)) line += random.pick(std::vector<std::string>{"C:\\OUT\\", "/var/q/", "D:"});
     line += name;
     if (random.chance(15)) line += " " + randomBase(random, random.below(10));
     if (random.chance(10)) line += ' ';
@@ -169,6 +193,11 @@ std::string randomLine(Random& random, const std::vector<std::string>& pool) {
     for (std::size_t i = random.below(40); i > 0; --i) line += randomLineByte(random);
     if (random.chance(70)) line.insert(random.below(line.size() + 1), ".TIC");
     if (line.size() > 2 && random.chance(30)) line[1 + random.below(line.size() - 2)] = '\n';
+  } else if (shape == 7 && random.chance(30)) {
+    // Lines a Unix tool wrote: LF line ends, which the reader keeps inside one line.
+    for (std::size_t i = 1 + random.below(3); i > 0; --i)
+      line += "FILE " + random.pick(pool) + (random.chance(20) ? "\n\r" : "\n");
+    line += "FILE " + random.pick(pool);
   } else if (shape == 7) {
     // Short lines: fewer than 5 bytes, the whole line is the kept name.
     const std::vector<std::string> shorts = {".TIC", "A.TIC", " .TIC", "", "X", ".TI", "..TIC"};
@@ -273,11 +302,13 @@ Expected expectedFor(const Directory& directory, const std::vector<std::string>&
     for (const auto& file : directory.queueFiles) {
       if (file.name != name) continue;
       for (const auto& line : file.lines) {
-        const std::optional<std::string> kept = expectedKeptName(line);
-        if (!kept) continue;
-        expected.keepList += slotOf(*kept);
-        expected.keptSlots.insert(slotOf(*kept));
-        ++expected.keptCount;
+        for (const auto& piece : piecesOf(line)) {
+          const std::optional<std::string> kept = expectedKeptName(piece);
+          if (!kept) continue;
+          expected.keepList += slotOf(fileNameOf(*kept));
+          expected.keptSlots.insert(slotOf(fileNameOf(*kept)));
+          ++expected.keptCount;
+        }
       }
     }
   }
@@ -332,7 +363,7 @@ TEST(RunProperty, NoTicFileNamedByTheQueueIsDeletedAndEveryOtherIs) {
     FakeTerminal terminal;
     terminal.outputTty = false;
     terminal.inputTty = false;
-    ASSERT_EQ(runProgram(fileSystem, terminal), 0) << terminal.output;
+    ASSERT_EQ(runProgram(fileSystem, terminal, testing::noMinimumAge()), 0) << terminal.output;
 
     const Expected expected = expectedFor(directory, order);
     expectSafeSweep(
@@ -364,7 +395,7 @@ TEST(RunProperty, TheBuiltProgramAgreesOnRealDirectories) {
     for (const auto& [name, bytes] : directory.files) dir.write(name, bytes);
     // The real directory has an order of its own.
     const std::vector<std::string> order = dir.entries();
-    const ProgramResult result = runBinary(dir.path());
+    const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
     ASSERT_EQ(result.exitStatus, 0) << result.output;
     expectSafeSweep(
         directory, expectedFor(directory, order), result.output,

@@ -7,6 +7,7 @@
 #include "support/ansi_screen.h"
 #include "support/expected_report.h"
 #include "support/fake_file_system.h"
+#include "support/no_minimum_age.h"
 #include "support/fake_terminal.h"
 #include "support/report_screens.h"
 
@@ -20,7 +21,7 @@ TEST(RunDriver, AnEmptyQueueOnAStreamGivesTheBannerAndTheEmptyQueueLine) {
   testing::FakeFileSystem fileSystem;
   FakeTerminal terminal;
   terminal.outputTty = false;
-  EXPECT_EQ(runProgram(fileSystem, terminal), 0);
+  EXPECT_EQ(runProgram(fileSystem, terminal, testing::noMinimumAge()), 0);
   EXPECT_EQ(terminal.output, testing::streamBanner() + "The Queue is Empty\r\n");
 }
 
@@ -29,7 +30,7 @@ TEST(RunDriver, AnEmptyQueueOnTheScreenIsBrightWhiteOnBlueAndEndsRestored) {
     testing::FakeFileSystem fileSystem;
     FakeTerminal terminal;
     terminal.windowSize = {80, rows};
-    EXPECT_EQ(runProgram(fileSystem, terminal), 0);
+    EXPECT_EQ(runProgram(fileSystem, terminal, testing::noMinimumAge()), 0);
 
     AnsiScreen screen(80, rows);
     screen.feed(terminal.output);
@@ -57,7 +58,7 @@ TEST(RunDriver, TheRoadOfOneRunOnTheScreen) {
   std::string shownAtFirstDeletion;
   fileSystem.beforeCall(testing::Request::remove, 1,
                         [&] { shownAtFirstDeletion = terminal.output; });
-  EXPECT_EQ(runProgram(fileSystem, terminal), 0);
+  EXPECT_EQ(runProgram(fileSystem, terminal, testing::noMinimumAge()), 0);
 
   AnsiScreen screen(80, 25);
   screen.feed(shownAtFirstDeletion);

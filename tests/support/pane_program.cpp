@@ -33,7 +33,7 @@ std::string paneCommand(const TmuxPane& pane, bool waitForGo) {
   const std::string s = pane.scratch();
   std::string inner = "echo $$ > " + shellQuote(s + "/pid") + "; ulimit -c 0; ";
   if (waitForGo) inner += "while [ ! -e " + shellQuote(s + "/go") + " ]; do sleep 0.02; done; ";
-  inner += "exec " + shellQuote(TIKSWEEP_BINARY);
+  inner += "exec " + shellQuote(TIKSWEEP_BINARY) + " " + kNoMinimumAge;
   return "sh -c " + shellQuote(inner) + "; status=$?; saved=$(stty -g); stty -icanon min 0 time 1; " +
          "dd bs=256 count=1 of=" + shellQuote(s + "/unread") + " 2>/dev/null; stty \"$saved\"; " +
          "(exit $status)";

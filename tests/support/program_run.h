@@ -17,6 +17,10 @@ struct ProgramResult {
   std::string errors;  // everything it wrote to standard error
 };
 
+// The fixtures make their files a moment before the run, far younger than the minimum age the
+// program keeps by default; a run that is to delete any of them is given this argument.
+inline constexpr char kNoMinimumAge[] = "--min-age=0";
+
 struct RunOptions {
   std::vector<std::string> arguments;
   bool asUnprivilegedUser = false;  // uid/gid 65534
