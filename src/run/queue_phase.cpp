@@ -118,7 +118,7 @@ QueueOutcome queuePhase(RunContext& run) {
     showQueueFile(run.console, slot);
     const NameSlot queueFile = NameSlot::at(slot.data());
     if (queueFile.unwritten()) continue;
-    if (scanQueueFile(run, slot)) state.scannedQueueFiles.push_back(queueFile);
+    if (scanQueueFile(run, slot)) state.scannedQueueFiles.push_back({queueFile, state.runStart});
   }
   sequentialClose(run.files, kKeepListFile);
   return QueueOutcome::scanned;

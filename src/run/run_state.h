@@ -36,8 +36,13 @@ struct RunState {
   NameList directoryListing;
   NameList keepList;
   // The queue files that were scanned, in the order they were, kept for the look at the queue
-  // before the first deletion.
-  std::vector<NameSlot> scannedQueueFiles;
+  // before the first deletion, each with the moment from which a change to it has not been
+  // seen yet.
+  struct ScannedQueueFile {
+    NameSlot name;
+    FileTime unseenFrom;
+  };
+  std::vector<ScannedQueueFile> scannedQueueFiles;
   std::int16_t queueCount = 0;
   std::int16_t keptCount = 0;
   std::int16_t ticCount = 0;

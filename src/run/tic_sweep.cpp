@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,11 @@
 namespace tiksweep {
 namespace {
 
-// Rounds of the look at the queue that may find changes before the run gives up on it.
+// Looks at the queue that may find changes before the run gives up on it.
 constexpr int kQueueLookRounds = 3;
+// Listings of the TIC files that may find more than their count before the sweep goes on with
+// what the last one found.
+constexpr int kTicListings = 3;
 // A file time further ahead of the run's start than this comes from a clock that was wrong.
 constexpr std::int64_t kClockSkewSeconds = 86'400;
 
@@ -84,82 +88,107 @@ bool changedAtOrAfter(RunContext& run, std::string_view slot, const FileTime& mo
 // The position of slot in the scanned queue files, searched from hint on and then from the
 // start: a listing of an unchanged directory comes in the same order, so the search is short.
 // Gives the position after the one found (0 when none was).
-std::size_t positionAfter(const std::vector<NameSlot>& scanned, const char* slot,
-                          std::size_t hint) {
+std::size_t positionAfter(const std::vector<RunState::ScannedQueueFile>& scanned,
+                          const char* slot, std::size_t hint) {
   for (int pass = 0; pass < 2; ++pass) {
     const std::size_t first = pass == 0 ? hint : 0;
     const std::size_t last = pass == 0 ? scanned.size() : hint;
     for (std::size_t k = first; k < last; ++k)
-      if (NameSlot::equal(scanned[k].data(), slot)) return k + 1;
+      if (NameSlot::equal(scanned[k].name.data(), slot)) return k + 1;
   }
   return 0;
 }
 
-// What one look at the queue found: the queue files that were not scanned or that changed
-// since the moment given, and whether the queue held more than the look could see.
-struct QueueLook {
-  std::vector<NameSlot> toRead;
-  bool grewWhileListed = false;
-
-  bool foundChanges() const { return grewWhileListed || !toRead.empty(); }
-};
-
-QueueLook lookAtQueue(RunContext& run, const FileTime& since) {
-  const RunState& state = run.state;
-  QueueLook look;
-  const std::int16_t count = fileCount(run.services, kQueuePattern);
-  stopOnFileError(run.services, kQueuePattern);
-  stopOnUnlistableQueueFile(run);
-  if (count == 0) return look;
-  // More queue files than a list can hold are more than a run can keep track of.
+// One look at the queue, begun at lookStarted: the queue files that were not scanned, or that
+// changed since a change to them was last looked for. Every other one has not changed up to
+// the moment its times were read, which came after lookStarted, so from then on only a change
+// at or after lookStarted is news.
+std::vector<NameSlot> lookAtQueue(RunContext& run, const FileTime& lookStarted) {
+  RunState& state = run.state;
+  // One listing into room for as many queue files as a run can keep track of: more than that
+  // stops the run, and a count first would only make the look take longer.
   NameList listing;
-  listing.size(count);
-  look.grewWhileListed = fileList(run.services, kQueuePattern, listing.data(), count);
+  listing.size(kMaxListCount);
+  const bool moreThanTheLimit =
+      fileList(run.services, kQueuePattern, listing.data(), kMaxListCount);
   // This look must see the whole queue, or it cannot tell what changed.
   stopOnListingError(run.services, kQueuePattern, listing.data());
   stopOnUnlistableQueueFile(run);
+  if (moreThanTheLimit)
+    throw RunError(error_number::kSubscriptOutOfRange, SourceLocation::current(), kQueuePattern);
+  std::vector<NameSlot> toRead;
   std::size_t hint = 0;
-  for (int i = 1; i <= count; ++i) {
+  for (int i = 1; i <= listing.count(); ++i) {
     const std::string_view slot = listing.slot(i);
-    if (isUnwritten(slot)) continue;  // gone between the count and the listing
+    if (isUnwritten(slot)) break;
     const std::size_t after = positionAfter(state.scannedQueueFiles, slot.data(), hint);
-    if (after != 0) hint = after < state.scannedQueueFiles.size() ? after : 0;
-    if (after == 0 || changedAtOrAfter(run, slot, since))
-      look.toRead.push_back(NameSlot::at(slot.data()));
+    if (after == 0) {
+      toRead.push_back(NameSlot::at(slot.data()));
+      continue;
+    }
+    hint = after < state.scannedQueueFiles.size() ? after : 0;
+    RunState::ScannedQueueFile& scanned = state.scannedQueueFiles[after - 1];
+    if (changedAtOrAfter(run, slot, scanned.unseenFrom))
+      toRead.push_back(scanned.name);
+    else
+      scanned.unseenFrom = lookStarted;
   }
-  return look;
+  return toRead;
+}
+
+// Whether the keep list's slots from position first on protect a TIC file that the sweep has
+// listed and that the slots before them did not protect: only such a slot changes what the
+// sweep does.
+bool protectsMore(const RunState& state, int first) {
+  const auto before = static_cast<std::size_t>(first);
+  const auto listed = static_cast<std::size_t>(state.ticCount);
+  for (int k = first + 1; k <= state.keepList.count(); ++k) {
+    const char* slot = state.keepList.slotData(k);
+    if (NameSlot::firstEqual(state.keepList.data(), before, slot) < before) continue;
+    if (NameSlot::firstEqual(state.directoryListing.data(), listed, slot) < listed) return true;
+  }
+  return false;
 }
 
 // The queue as it is now, against the queue that was scanned: a queue file that was not
 // scanned, or one changed since the run started, may name a TIC file that the keep list does
 // not hold, so it is read as the queue phase reads one, its names appended to the keep list
 // and to the loaded list. Reading takes time in which the mailer may change the queue again,
-// so the look is repeated, each time for changes since the last look began, until one finds
-// none; a queue that is still changing after that many rounds stops the run.
+// so the look is repeated, each time for changes not seen yet, until one finds none, or none
+// that protects a listed TIC file the keep list did not: what the mailer does after that is as
+// much out of sight as after a look that found nothing. A queue that still changes the sweep's
+// outcome at the last look stops the run.
 void readChangedQueue(RunContext& run) {
   RunState& state = run.state;
-  FileTime since = state.runStart;
   bool keepListOpen = false;
-  for (int round = 1;; ++round) {
+  for (int look = 1;; ++look) {
     // Taken before the look, so that a change made while it goes on counts in the next one.
     const FileTime lookStarted = run.lock.now();
-    const QueueLook look = lookAtQueue(run, since);
-    if (!look.foundChanges()) break;
-    if (round == kQueueLookRounds)
-      throw RunError(error_number::kTooManyFiles, SourceLocation::current(),
-                     look.toRead.empty() ? std::string(kQueuePattern)
-                                         : std::string(nameIn(look.toRead.front().text())));
-    if (!keepListOpen && !look.toRead.empty()) {
+    const std::vector<NameSlot> toRead = lookAtQueue(run, lookStarted);
+    if (toRead.empty()) break;
+    if (!keepListOpen) {
       sequentialOpen(run.files, kKeepListFileName, kKeepListFile, FileMode::append);
       keepListOpen = true;
     }
-    for (const NameSlot& queueFile : look.toRead) {
+    // What a file holds once this moment has passed is what its reading sees; a change to it
+    // from then on is for the next look.
+    const FileTime readStarted = run.lock.now();
+    std::optional<NameSlot> protectedMore;  // the first queue file that protected more
+    for (const NameSlot& queueFile : toRead) {
       showQueueFile(run.console, queueFile.text());
+      const int before = state.keepList.count();
       if (!scanQueueFile(run, queueFile.text(), &state.keepList)) continue;
-      if (positionAfter(state.scannedQueueFiles, queueFile.data(), 0) == 0)
-        state.scannedQueueFiles.push_back(queueFile);
+      if (!protectedMore && protectsMore(state, before)) protectedMore = queueFile;
+      const std::size_t after = positionAfter(state.scannedQueueFiles, queueFile.data(), 0);
+      if (after == 0)
+        state.scannedQueueFiles.push_back({queueFile, readStarted});
+      else
+        state.scannedQueueFiles[after - 1].unseenFrom = readStarted;
     }
-    since = lookStarted;
+    if (!protectedMore) break;
+    if (look == kQueueLookRounds)
+      throw RunError(error_number::kTooManyFiles, SourceLocation::current(),
+                     nameIn(protectedMore->text()));
   }
   if (keepListOpen) sequentialClose(run.files, kKeepListFile);
 }
@@ -191,11 +220,17 @@ SweepOutcome ticSweep(RunContext& run) {
   RunState& state = run.state;
   if (state.keptCount > 0) loadKeepList(run);
 
-  state.ticCount = fileCount(run.services, kTicPattern);
-  stopOnFileError(run.services, kTicPattern);
-  if (state.ticCount == 0) return SweepOutcome::noTicFiles;
-  state.directoryListing.size(state.ticCount);
-  fileList(run.services, kTicPattern, state.directoryListing.data(), state.ticCount);
+  // A TIC file the mailer makes between the count and the listing may push an old one out of
+  // the listing; counting and listing again gives every old one its turn in this run.
+  for (int listing = 1;; ++listing) {
+    state.ticCount = fileCount(run.services, kTicPattern);
+    stopOnFileError(run.services, kTicPattern);
+    if (state.ticCount == 0) return SweepOutcome::noTicFiles;
+    state.directoryListing.size(state.ticCount);
+    const bool moreThanCounted =
+        fileList(run.services, kTicPattern, state.directoryListing.data(), state.ticCount);
+    if (!moreThanCounted || listing == kTicListings) break;
+  }
 
   const FileTime newFiles = newFileMoment(run);
   bool queueRead = false;

@@ -116,8 +116,6 @@ enum class Role {
   ticListFirst,
   ticListNext,
   ticTimes,
-  queueRecountFirst,
-  queueRecountNext,
   queueRelistFirst,
   queueRelistNext,
   queueTimes,
@@ -143,10 +141,10 @@ class TracingFileSystem : public FakeFileSystem {
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
                           FindBuffer& found) override {
     const std::string p(pattern);
-    // Each pattern is counted, then listed; the queue once more before the first deletion.
+    // Each pattern is counted, then listed; the queue is listed again for each look at it
+    // before the first deletion.
     const int n = searches_[p]++;
-    const bool count = n % 2 == 0;
-    search_ = {p, count, n >= 2, 0};
+    search_ = {p, n == 0, n >= 2, 0};
     record(Request::findFirst, roleOf(search_, true), p);
     return FakeFileSystem::findFirst(pattern, attributes, found);
   }
@@ -250,7 +248,7 @@ class TracingFileSystem : public FakeFileSystem {
   struct Search {
     std::string pattern;
     bool count = false;
-    bool again = false;  // the queue's second look, before the first deletion
+    bool again = false;  // a look at the queue before the first deletion
     int nexts = 0;
   };
   enum class Use { queue, lock, output, sweep };  // what a handle of the run is for
@@ -258,9 +256,7 @@ class TracingFileSystem : public FakeFileSystem {
     if (search.pattern != "Q-*.*")
       return search.count ? (first ? Role::ticCountFirst : Role::ticCountNext)
                           : (first ? Role::ticListFirst : Role::ticListNext);
-    if (search.again)
-      return search.count ? (first ? Role::queueRecountFirst : Role::queueRecountNext)
-                          : (first ? Role::queueRelistFirst : Role::queueRelistNext);
+    if (search.again) return first ? Role::queueRelistFirst : Role::queueRelistNext;
     return search.count ? (first ? Role::queueCountFirst : Role::queueCountNext)
                         : (first ? Role::queueListFirst : Role::queueListNext);
   }
@@ -496,16 +492,11 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
       outcome.removed = orphansBefore(fixture, fault.call.ordinal);
       return outcome;
     }
-    case Role::queueRecountFirst:
-      // A queue that has gone since it was read names nothing new.
-      if (notFound) return Outcome{};
-      return stop(timesFailed);
     case Role::queueRelistFirst:
       // Nothing found: the queue has gone since it was read, and names nothing new.
       if (notFound) return Outcome{};
       if (critical) return stop("Disk not ready");
       return stop("Path/File access error");
-    case Role::queueRecountNext:
     case Role::queueRelistNext:
       // The second look must see the whole queue, or it cannot tell that nothing changed.
       if (critical) return stop("Disk not ready");

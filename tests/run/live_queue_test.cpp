@@ -109,6 +109,21 @@ TEST_F(LiveQueue, ATicFileChangedAtOrAfterTheStartIsSparedAndShownAsTooNew) {
   EXPECT_EQ(fs.calls(Request::times), 3 + 1) << "three unmatched files, and Q-1 looked at again";
 }
 
+// A TIC file made between the count and the listing, listed first in the directory's order,
+// would push the last old orphan out of the listing; the sweep counts and lists again.
+TEST_F(LiveQueue, ATicFileMadeBetweenTheCountAndTheListingPushesNoOrphanOut) {
+  fs.addFile("Q-1", "FILE A.TIC\r\n");
+  fs.addFile("A.TIC");
+  fs.addFile("ORPHAN1.TIC");
+  fs.addFile("ORPHAN2.TIC");
+  // Searches: the queue's count and listing, then the sweep's count and listing.
+  fs.beforeCall(Request::findFirst, 4, [&] { fs.addFileFirst("NEW.TIC"); });
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(fs.removed(), (std::vector<std::string>{"ORPHAN1.TIC", "ORPHAN2.TIC"}));
+  EXPECT_TRUE(shows("TOO NEW  TIC File " + padded("NEW.TIC")));
+  EXPECT_TRUE(terminal.output.ends_with(streamTotals(4, 2, 1))) << terminal.output;
+}
+
 // The times a file system can give: its data written long ago, its status (a rename into the
 // queue directory, a copy that keeps the data's time) just now; a clock that was a year ahead.
 TEST_F(LiveQueue, EitherTimeMakesAFileNewUnlessItLiesMoreThanADayAhead) {
@@ -266,34 +281,51 @@ TEST_F(LiveQueue, AQueueThatChangedAfterTheScanIsReadAgainBeforeAnyDeletion) {
 }
 
 // Reading the changes takes time in which the mailer may change the queue again; the queue is
-// looked at again until a look finds nothing new. A queue that still changes at the third look
-// stops the run before anything is deleted.
-TEST_F(LiveQueue, AQueueIsLookedAtUntilItStopsChangingOrThreeLooksHaveFoundChanges) {
-  for (const int changingLooks : {1, 2, 3}) {
-    SCOPED_TRACE(std::to_string(changingLooks) + " looks find a change");
+// looked at again until a look finds nothing new, or nothing that keeps a TIC file the sweep
+// would delete. A queue that still keeps more at the third look stops the run before anything
+// is deleted.
+TEST_F(LiveQueue, AQueueIsLookedAtUntilItStopsChangingWhatTheSweepDoes) {
+  const struct {
+    const char* title;
+    int changingLooks;
+    bool namesListedFiles;  // the changes name old TIC files the sweep listed, or new ones
+  } cases[] = {
+      {"one look keeps more", 1, true},
+      {"two looks keep more", 2, true},
+      {"three looks keep more", 3, true},
+      {"three looks change only what names new files", 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
     fs = FakeFileSystem();
     terminal = FakeTerminal();
     SetUp();
     fs.addFile("Q-1", "FILE A.TIC\r\n");
     fs.addFile("A.TIC");
     fs.addFile("ORPHAN.TIC");
-    for (int look = 1; look <= changingLooks; ++look) {
-      // Each look begins by reading the clock; the change comes between two looks.
-      fs.beforeCall(Request::touch, 1 + look, [this, look] {
-        const std::string name = "L" + std::to_string(look) + ".TIC";
-        fs.addFile(name);
-        fs.addFile("Q-L" + std::to_string(look), "FILE " + name + "\r\n");
+    for (int look = 1; look <= 3; ++look) fs.addFile("OLD" + std::to_string(look) + ".TIC");
+    for (int look = 1; look <= c.changingLooks; ++look) {
+      // Each look begins by reading the clock, and reads it again before it reads what changed;
+      // the change comes between two looks.
+      fs.beforeCall(Request::touch, 2 * look, [this, look, &c] {
+        const std::string name = (c.namesListedFiles ? "OLD" : "NEW") + std::to_string(look);
+        if (!c.namesListedFiles) fs.addFile(name + ".TIC");
+        fs.addFile("Q-L" + std::to_string(look), "FILE " + name + ".TIC\r\n");
       });
     }
-    const bool stops = changingLooks == 3;
+    const bool stops = c.changingLooks == 3 && c.namesListedFiles;
     EXPECT_EQ(run(), stops ? 1 : 0) << terminal.output;
     if (stops) {
       EXPECT_EQ(report(), "Too many files");
       EXPECT_TRUE(fs.removed().empty());
     } else {
-      EXPECT_EQ(fs.removed(), std::vector<std::string>{"ORPHAN.TIC"});
+      EXPECT_FALSE(fs.exists("ORPHAN.TIC"));
+      EXPECT_EQ(fs.exists("OLD1.TIC"), c.namesListedFiles);
+      EXPECT_TRUE(fs.exists("NEW1.TIC") || c.namesListedFiles);
     }
-    EXPECT_EQ(fs.calls(Request::touch), 1 + std::min(changingLooks + 1, 3));
+    const int looks = c.namesListedFiles ? std::min(c.changingLooks + 1, 3) : 1;
+    const int readings = c.namesListedFiles ? c.changingLooks : 1;
+    EXPECT_EQ(fs.calls(Request::touch), 1 + looks + readings);
   }
 }
 
@@ -355,19 +387,23 @@ TEST_F(LiveQueue, AQueueFileThatCannotBeKeptAppearingLaterStopsTheRun) {
   EXPECT_TRUE(fs.removed().empty());
 }
 
-// The look at the queue lists what its own count saw; more than that is another change, and
-// the next look reads it.
+// A queue file made while a look that finds a change goes on (after its listing) is read by
+// the next look.
 TEST_F(LiveQueue, AQueueFileMadeWhileTheQueueIsLookedAtIsReadByTheNextLook) {
   fs.addFile("Q-1", "FILE A.TIC\r\n");
   fs.addFile("A.TIC");
   fs.addFile("OLD.TIC");
   fs.addFile("ORPHAN.TIC");
-  // Searches: the queue's count and listing, the sweep's, then the look's count and listing.
-  fs.beforeCall(Request::findFirst, 6, [&] { fs.addFileFirst("Q-0", "FILE OLD.TIC\r\n"); });
+  fs.addFile("OLD2.TIC");
+  // Times asked: Q-1's, in the first look, after its listing.
+  fs.beforeCall(Request::times, 1, [&] {
+    fs.append("Q-1", "FILE OLD2.TIC\r\n");
+    fs.addFile("Q-0", "FILE OLD.TIC\r\n");
+  });
   EXPECT_EQ(run(), 0) << terminal.output;
-  EXPECT_TRUE(fs.exists("OLD.TIC"));
+  EXPECT_TRUE(fs.exists("OLD.TIC") && fs.exists("OLD2.TIC"));
   EXPECT_EQ(fs.removed(), std::vector<std::string>{"ORPHAN.TIC"});
-  EXPECT_EQ(fs.calls(Request::touch), 1 + 3) << "two looks found a change, the third none";
+  EXPECT_EQ(fs.calls(Request::touch), 1 + 5) << "two looks found a change, the third none";
 }
 
 TEST_F(LiveQueue, NoSecondLookAtTheQueueWhenNothingIsUnmatched) {

@@ -182,10 +182,13 @@ TEST_F(OperatorOptions, AnErrorStopIsToldOnStandardErrorWithTheFileInvolved) {
        "Q-0001.OUTBOUND: Bad file name (error 64)"},
       {"a queue that keeps changing",
        [](FakeFileSystem& f) {
-         // Before each of the three looks at the queue, the clock read that begins it.
+         f.addFile("ORPHAN3.TIC");
+         // Before each of the three looks at the queue, the clock read that begins it: each
+         // time a queue file that keeps one more listed TIC file.
          for (int look = 1; look <= 3; ++look)
-           f.beforeCall(Request::touch, 1 + look, [&f, look] {
-             f.addFile("Q-" + std::to_string(1 + look), "FILE ORPHAN1.TIC\r\n");
+           f.beforeCall(Request::touch, 2 * look, [&f, look] {
+             f.addFile("Q-" + std::to_string(1 + look),
+                       "FILE ORPHAN" + std::to_string(look) + ".TIC\r\n");
            });
        },
        "Q-4: Too many files (error 67)"},
