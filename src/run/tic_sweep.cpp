@@ -10,6 +10,7 @@
 #include "fileservices/file_services.h"
 #include "run/counter.h"
 #include "run/file_service_errors.h"
+#include "run/keep_list_search.h"
 #include "run/name_list.h"
 #include "run/queue_phase.h"
 #include "run/screen_report.h"
@@ -35,12 +36,6 @@ void loadKeepList(RunContext& run) {
   fileClose(run.services, handle);
   if (readCode != 0)
     throw RunError(readCode, SourceLocation::current(), kKeepListFileName, readText);
-}
-
-// Keep-list slots 1, 2, ... in order, stopping at the first equal one.
-bool isKept(const RunState& state, const char* slot) {
-  const auto count = static_cast<std::size_t>(state.keepList.count());
-  return NameSlot::firstEqual(state.keepList.data(), count, slot) < count;
 }
 
 // A slot that the listing left unwritten holds twelve zero bytes; no file has such a name.
@@ -150,11 +145,13 @@ SweepOutcome ticSweep(RunContext& run) {
   state.directoryListing.size(state.ticCount);
   fileList(run.services, kTicPattern, state.directoryListing.data(), state.ticCount);
 
+  KeepListSearch keptNames;
+  keptNames.append(state.keepList.data(), state.keepList.count());
   const FileTime newFiles = newFileMoment(run);
   bool queueRechecked = false;
   for (std::int16_t i = 1; i <= state.ticCount; ++i) {
     const std::string_view slot = state.directoryListing.slot(i);
-    if (isKept(state, slot.data())) continue;
+    if (keptNames.firstEqual(slot) != 0) continue;
     // A file the mailer may still be writing, or wrote after the queue was read, is spared
     // like a kept one.
     if (!isUnwritten(slot) && isNew(run, slot, newFiles)) continue;
