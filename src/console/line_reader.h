@@ -100,17 +100,7 @@ class BasicLineReader {
     if (dataRemains_ && bufferIndex_ < bufferCount_ &&
         buffer_[bufferIndex_] != line_bytes::kEndOfData)
       return false;
-    unsigned char byte = 0;
-    switch (nextByte(byte)) {
-      case Next::byte:
-        stepBack();
-        return false;
-      case Next::noData:
-        return true;
-      case Next::failed:
-        break;
-    }
-    return std::nullopt;
+    return atEndOfBlock();
   }
 
   // The next line without its line end, into line (emptied first, its storage kept). On any
@@ -150,7 +140,23 @@ class BasicLineReader {
  private:
   enum class Next { byte, noData, failed };
 
-  LineStatus collectLine(std::string& line) {
+  // atEnd() once the block is used up: kept out of the callers, which ask once a line.
+  [[gnu::noinline]] std::optional<bool> atEndOfBlock() {
+    unsigned char byte = 0;
+    switch (nextByte(byte)) {
+      case Next::byte:
+        stepBack();
+        return false;
+      case Next::noData:
+        return true;
+      case Next::failed:
+        break;
+    }
+    return std::nullopt;
+  }
+
+  // The way for every line that does not lie whole in the block, out of the callers' way.
+  [[gnu::noinline]] LineStatus collectLine(std::string& line) {
     using namespace line_bytes;
     line.clear();
     unsigned char byte = 0;

@@ -74,6 +74,10 @@ struct FileBlocks {
 };
 using FileLineReader = BasicLineReader<FileBlocks>;
 
+[[noreturn, gnu::noinline]] void stopOnNumberNotOpen(const SourceLocation& where) {
+  throw RunError(error_number::kBadFileNameOrNumber, where);
+}
+
 }  // namespace
 
 struct OpenFileTable::OpenFile {
@@ -102,8 +106,10 @@ bool OpenFileTable::isOpen(int fileNumber) const {
   return fileNumber >= 1 && fileNumber <= kMaxFileNumber && files_[fileNumber] != nullptr;
 }
 
-OpenFileTable::OpenFile& OpenFileTable::record(int fileNumber, const SourceLocation& where) {
-  if (!isOpen(fileNumber)) throw RunError(error_number::kBadFileNameOrNumber, where);
+// Every line read asks for its file's record twice, so the look-up is small enough to go
+// inline.
+inline OpenFileTable::OpenFile& OpenFileTable::record(int fileNumber, const SourceLocation& where) {
+  if (!isOpen(fileNumber)) stopOnNumberNotOpen(where);
   return *files_[fileNumber];
 }
 
