@@ -202,8 +202,16 @@ void OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
   files_[fileNumber] = std::move(file);
 }
 
+// The end-of-data test and the line read run once a queue line each: a byte waiting in the
+// block, and a line that lies whole in it, are answered here, everything else further down.
 bool OpenFileTable::atEnd(int fileNumber, const SourceLocation& where) {
   OpenFile& file = record(fileNumber, where);
+  const auto* reader = std::get_if<FileLineReader>(&file.buffer);
+  if (reader != nullptr && reader->byteWaits()) return false;
+  return atEndAfterBlock(file, where);
+}
+
+bool OpenFileTable::atEndAfterBlock(OpenFile& file, const SourceLocation& where) {
   auto* reader = std::get_if<FileLineReader>(&file.buffer);
   if (reader == nullptr) throw RunError(error_number::kBadFileMode, where);
   const std::optional<bool> end = reader->atEnd();
@@ -213,6 +221,13 @@ bool OpenFileTable::atEnd(int fileNumber, const SourceLocation& where) {
 
 std::string_view OpenFileTable::readLine(int fileNumber, const SourceLocation& where) {
   OpenFile& file = record(fileNumber, where);
+  std::string_view line;
+  auto* reader = std::get_if<FileLineReader>(&file.buffer);
+  if (reader != nullptr && reader->lineInBlock(line)) return line;
+  return collectLine(file, where);
+}
+
+std::string_view OpenFileTable::collectLine(OpenFile& file, const SourceLocation& where) {
   auto* reader = std::get_if<FileLineReader>(&file.buffer);
   if (reader == nullptr) throw RunError(error_number::kInputPastEndOfFile, where);
   LineStatus status;
