@@ -62,6 +62,10 @@ bool WildcardPattern::matches(std::string_view name) const {
   if (name_.matchesAll() && !extension_.star && extension_.plain && extensionLength > 0)
     return name.size() > extensionLength && name[name.size() - extensionLength - 1] == '.' &&
            extension_.leadMatches(name.data() + name.size() - extensionLength);
+  return matchesParts(name);
+}
+
+bool WildcardPattern::matchesParts(std::string_view name) const {
   const auto [nameName, nameExtension] = splitAtLastDot(name);
   return extension_.matches(nameExtension.data(), nameExtension.size()) &&
          name_.matches(nameName.data(), nameName.size());

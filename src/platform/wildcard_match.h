@@ -36,6 +36,9 @@ class WildcardPattern {
     bool matchesAll() const { return star && lead.empty(); }
   };
 
+  // The general way: the name split at its last dot, each part matched.
+  [[gnu::noinline]] bool matchesParts(std::string_view name) const;
+
   Part name_;
   Part extension_;
 };
