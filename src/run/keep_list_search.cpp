@@ -42,9 +42,10 @@ std::size_t scalarAgreeingRound(const HeadRound* rounds, std::size_t roundCount,
 
 using namespace keep_list_search_detail;
 
-KeepListSearch::KeepListSearch() : form_(wideFormRuns() ? Form::wide : Form::scalar) {}
+KeepListSearch::KeepListSearch() : KeepListSearch(Form::wide) {}
 
-KeepListSearch::KeepListSearch(Form form) : form_(form) {}
+KeepListSearch::KeepListSearch(Form form)
+    : form_(form == Form::wide && wideFormRuns() ? Form::wide : Form::scalar) {}
 
 void KeepListSearch::append(const char* slots, int count, SourceLocation where) {
   if (count <= 0) return;

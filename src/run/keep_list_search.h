@@ -50,7 +50,7 @@ class KeepListSearch {
 
   // The wide form where it runs, the scalar form elsewhere.
   KeepListSearch();
-  // The form asked for; the wide one only where it runs.
+  // The form asked for, but the scalar one where the wide one cannot run.
   explicit KeepListSearch(Form form);
 
   // Appends the count slots that lie side by side from slots on after those already held.
@@ -58,7 +58,6 @@ class KeepListSearch {
   void append(const char* slots, int count, SourceLocation where = SourceLocation::current());
 
   int count() const { return static_cast<int>(tails_.size()); }
-  Form form() const { return form_; }
 
   // The number (1-based, in the order appended) of the first held slot whose 12 bytes equal
   // those of slot; 0 when none does. slot holds 12 bytes.
