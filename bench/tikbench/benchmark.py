@@ -396,11 +396,22 @@ def benchmark(args, workRoot):
     out()
     # The floor that counts is the one with the guards: one status request per queue file and
     # per unmatched TIC file, the lock and the run's start are what a safe run must ask for.
+    # The runs of one repetition met the same machine, so the target is held to the median of
+    # their ratios; on tmpfs the unlinks cost little and the program's own work shows.
     aOverCg = med["a"] / med["cg"]
+    pairedAOverCg = median([a / cg for a, cg in zip(times["a"], times["cg"])])
     onDisk = fileSystem != "tmpfs"
+    pairedTarget = 1.35 if onDisk else 1.15
+    # User and system time as the kernel accounts them: in whole ticks, so medians only.
+    userA, userCg = (median([user for user, _ in cpu[v]]) for v in ("a", "cg"))
+    systemA, systemCg = (median([system for _, system in cpu[v]]) for v in ("a", "cg"))
     ratioRows = [
-        ["a/cg (against the floor with the guards)", f"{aOverCg:.2f}", "<= 1.35 (aim 1.2)",
-         verdict(aOverCg <= 1.35)],
+        ["a/cg (against the floor with the guards)", f"{aOverCg:.2f}", "", ""],
+        ["a/cg, median of the repetitions' ratios", f"{pairedAOverCg:.2f}",
+         f"<= {pairedTarget}" + (" (aim 1.2)" if onDisk else ""),
+         verdict(pairedAOverCg <= pairedTarget)],
+        ["user time a/cg", ratio(userA, userCg), "<= 2", verdict(userA <= 2 * userCg)],
+        ["system time a/cg", ratio(systemA, systemCg), "", ""],
         ["a/c (the floor without them)", f"{aOverC:.2f}", "", ""],
         ["a/c2 (cat + rm as the floor)", f"{med['a'] / med['c2']:.2f}", "", ""],
         ["b/a", f"{bOverA:.2f}", "<= 1.1", verdict(bOverA <= 1.1)],
@@ -409,8 +420,8 @@ def benchmark(args, workRoot):
          verdict(aSlowerThanD == 0) if onDisk else ""],
     ]
     if instructions:
-        ratioRows.append(["instructions of (a)", grouped(instructions["a"]), "<= 100,000,000",
-                          verdict(instructions["a"] <= 100_000_000)])
+        ratioRows.append(["instructions of (a)", grouped(instructions["a"]), "<= 85,000,000",
+                          verdict(instructions["a"] <= 85_000_000)])
         ratioRows.append(["instructions a/c", ratio(instructions["a"], instructions["c"], 1),
                           "", ""])
         ratioRows.append(["instructions b/a", ratio(instructions["b"], instructions["a"], 2),

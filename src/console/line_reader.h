@@ -96,21 +96,8 @@ class BasicLineReader {
 
   // True when no further byte of data can be read; std::nullopt when the source failed.
   std::optional<bool> atEnd() {
-    // A byte waiting in the block answers it at once.
-    if (dataRemains_ && bufferIndex_ < bufferCount_ &&
-        buffer_[bufferIndex_] != line_bytes::kEndOfData)
-      return false;
-    unsigned char byte = 0;
-    switch (nextByte(byte)) {
-      case Next::byte:
-        stepBack();
-        return false;
-      case Next::noData:
-        return true;
-      case Next::failed:
-        break;
-    }
-    return std::nullopt;
+    if (byteWaits()) return false;
+    return atEndOfBlock();
   }
 
   // The next line without its line end, into line (emptied first, its storage kept). On any
@@ -125,23 +112,32 @@ class BasicLineReader {
   // The same line as a view, without a copy where it lies whole in the block: valid until the
   // next call of the reader. scratch holds the line when it has to be collected.
   LineStatus readLineView(std::string_view& line, std::string& scratch) {
-    using namespace line_bytes;
-    // Most lines lie whole in the block, ordinary bytes up to a CR and its LF: they are taken
-    // where they are. Anything else (a line that crosses the block, an LF, a NUL, a Ctrl-Z, a
-    // CR at the block's end, a line at the limit) goes the byte-by-byte way below.
-    if (dataRemains_ && bufferIndex_ < bufferCount_) {
-      const unsigned char* const first = buffer_.data() + bufferIndex_;
-      const std::size_t left = bufferCount_ - bufferIndex_;
-      const std::size_t run = ordinaryRun(first, left);
-      if (run + 1 < left && run <= lineLimit_ && first[run] == kCarriageReturn) {
-        line = std::string_view(reinterpret_cast<const char*>(first), run);
-        bufferIndex_ += run + (first[run + 1] == kLineFeed ? 2 : 1);
-        return LineStatus::line;
-      }
-    }
+    if (lineInBlock(line)) return LineStatus::line;
     const LineStatus status = collectLine(scratch);
     line = scratch;
     return status;
+  }
+
+  // The next line when it lies whole in the block, ordinary bytes up to a CR and its LF, as a
+  // view of the block; false, with nothing consumed, for anything else (a line that crosses
+  // the block, an LF, a NUL, a Ctrl-Z, a CR at the block's end, a line over the limit), which
+  // only readLineView() takes. Most lines are such lines.
+  bool lineInBlock(std::string_view& line) {
+    using namespace line_bytes;
+    if (!dataRemains_ || bufferIndex_ >= bufferCount_) return false;
+    const unsigned char* const first = buffer_.data() + bufferIndex_;
+    const std::size_t left = bufferCount_ - bufferIndex_;
+    const std::size_t run = ordinaryRun(first, left);
+    if (run + 1 >= left || run > lineLimit_ || first[run] != kCarriageReturn) return false;
+    line = std::string_view(reinterpret_cast<const char*>(first), run);
+    bufferIndex_ += run + (first[run + 1] == kLineFeed ? 2 : 1);
+    return true;
+  }
+
+  // Whether a byte of data waits in the block, which answers atEnd() with false at once.
+  bool byteWaits() const {
+    return dataRemains_ && bufferIndex_ < bufferCount_ &&
+           buffer_[bufferIndex_] != line_bytes::kEndOfData;
   }
 
   // True until a read finds no more data or meets a Ctrl-Z.
@@ -150,7 +146,23 @@ class BasicLineReader {
  private:
   enum class Next { byte, noData, failed };
 
-  LineStatus collectLine(std::string& line) {
+  // atEnd() once the block is used up: kept out of the callers, which ask once a line.
+  [[gnu::noinline]] std::optional<bool> atEndOfBlock() {
+    unsigned char byte = 0;
+    switch (nextByte(byte)) {
+      case Next::byte:
+        stepBack();
+        return false;
+      case Next::noData:
+        return true;
+      case Next::failed:
+        break;
+    }
+    return std::nullopt;
+  }
+
+  // The way for every line that does not lie whole in the block, out of the callers' way.
+  [[gnu::noinline]] LineStatus collectLine(std::string& line) {
     using namespace line_bytes;
     line.clear();
     unsigned char byte = 0;

@@ -74,6 +74,10 @@ struct FileBlocks {
 };
 using FileLineReader = BasicLineReader<FileBlocks>;
 
+[[noreturn, gnu::noinline]] void stopOnNumberNotOpen(const SourceLocation& where) {
+  throw RunError(error_number::kBadFileNameOrNumber, where);
+}
+
 }  // namespace
 
 struct OpenFileTable::OpenFile {
@@ -102,8 +106,10 @@ bool OpenFileTable::isOpen(int fileNumber) const {
   return fileNumber >= 1 && fileNumber <= kMaxFileNumber && files_[fileNumber] != nullptr;
 }
 
-OpenFileTable::OpenFile& OpenFileTable::record(int fileNumber, const SourceLocation& where) {
-  if (!isOpen(fileNumber)) throw RunError(error_number::kBadFileNameOrNumber, where);
+// Every line read asks for its file's record twice, so the look-up is small enough to go
+// inline.
+inline OpenFileTable::OpenFile& OpenFileTable::record(int fileNumber, const SourceLocation& where) {
+  if (!isOpen(fileNumber)) stopOnNumberNotOpen(where);
   return *files_[fileNumber];
 }
 
@@ -217,8 +223,16 @@ bool OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
   return true;
 }
 
+// The end-of-data test and the line read run once a queue line each: a byte waiting in the
+// block, and a line that lies whole in it, are answered here, everything else further down.
 bool OpenFileTable::atEnd(int fileNumber, const SourceLocation& where) {
   OpenFile& file = record(fileNumber, where);
+  const auto* reader = std::get_if<FileLineReader>(&file.buffer);
+  if (reader != nullptr && reader->byteWaits()) return false;
+  return atEndAfterBlock(file, where);
+}
+
+bool OpenFileTable::atEndAfterBlock(OpenFile& file, const SourceLocation& where) {
   auto* reader = std::get_if<FileLineReader>(&file.buffer);
   if (reader == nullptr) throw RunError(error_number::kBadFileMode, where);
   const std::optional<bool> end = reader->atEnd();
@@ -228,6 +242,13 @@ bool OpenFileTable::atEnd(int fileNumber, const SourceLocation& where) {
 
 std::string_view OpenFileTable::readLine(int fileNumber, const SourceLocation& where) {
   OpenFile& file = record(fileNumber, where);
+  std::string_view line;
+  auto* reader = std::get_if<FileLineReader>(&file.buffer);
+  if (reader != nullptr && reader->lineInBlock(line)) return line;
+  return collectLine(file, where);
+}
+
+std::string_view OpenFileTable::collectLine(OpenFile& file, const SourceLocation& where) {
   auto* reader = std::get_if<FileLineReader>(&file.buffer);
   if (reader == nullptr) throw RunError(error_number::kInputPastEndOfFile, where);
   LineStatus status;

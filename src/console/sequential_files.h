@@ -61,6 +61,9 @@ class OpenFileTable {
   OpenFile& record(int fileNumber, const SourceLocation& where);
   PlatformHandle openHandle(std::string_view resolved, FileMode mode, bool missingIsNoFailure,
                             bool& created, const SourceLocation& where);
+  // atEnd() and readLine() for all but a byte waiting in the block and a line lying whole in it.
+  bool atEndAfterBlock(OpenFile& file, const SourceLocation& where);
+  std::string_view collectLine(OpenFile& file, const SourceLocation& where);
   bool sameFileOpen(OpenFile& candidate, const SourceLocation& where);
   void flush(int fileNumber, const SourceLocation& where);
   void release(int fileNumber);

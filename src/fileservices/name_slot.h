@@ -31,9 +31,6 @@ class NameSlot {
   static bool equal(const char* left, const char* right) {
     return head(left) == head(right) && tail(left) == tail(right);
   }
-  // The first of count slots lying side by side from slots on that equals slot, searched in
-  // order; count when none does.
-  static std::size_t firstEqual(const char* slots, std::size_t count, const char* slot);
 
   std::string_view text() const { return {bytes_.data(), kSize}; }
   const char* data() const { return bytes_.data(); }

@@ -44,7 +44,9 @@ void afterRequest(FileServiceState& state, const RequestStatus& status);
 template <class Request>
 RequestStatus guardedCall(FileServiceState& state, Request&& request) {
   const RequestStatus status = std::forward<Request>(request)();
-  detail::afterRequest(state, status);
+  // A listing makes one request per match: one that went well, with no critical error raised
+  // meanwhile, leaves nothing to do.
+  if (!status.ok() || state.criticalFlag != 0) detail::afterRequest(state, status);
   return status;
 }
 

@@ -23,8 +23,24 @@ class WildcardPattern {
   bool matches(std::string_view name) const;
 
  private:
-  std::string name_;
-  std::string extension_;
+  // One part of a pattern: what comes before its first "*" (in upper case; a "?" in it stands
+  // for any one character) and whether a "*" ends it.
+  struct Part {
+    std::string lead;
+    bool star = false;
+    // The lead holds neither "?" nor ".", so a name's bytes that equal it hold no dot either.
+    bool plain = false;
+
+    bool matches(const char* text, std::size_t length) const;
+    bool leadMatches(const char* text) const;
+    bool matchesAll() const { return star && lead.empty(); }
+  };
+
+  // The general way: the name split at its last dot, each part matched.
+  [[gnu::noinline]] bool matchesParts(std::string_view name) const;
+
+  Part name_;
+  Part extension_;
 };
 
 // A name that a 12-byte name slot carries faithfully: 1 to 12 bytes, no byte below 0x20, not

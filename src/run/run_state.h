@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "run/keep_list_search.h"
 #include "run/name_list.h"
 
 namespace tiksweep {
@@ -35,6 +36,9 @@ struct RunOptions {
 struct RunState {
   NameList directoryListing;
   NameList keepList;
+  // The keep list as the sweep searches it, from its loading on; it takes every slot appended
+  // to the keep list after that too.
+  KeepListSearch keptNames;
   // The queue files that were scanned, in the order they were, kept for the look at the queue
   // before the first deletion, each with the moment from which a change to it has not been
   // seen yet.

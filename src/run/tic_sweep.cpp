@@ -14,6 +14,7 @@
 #include "fileservices/file_services.h"
 #include "run/counter.h"
 #include "run/file_service_errors.h"
+#include "run/keep_list_search.h"
 #include "run/name_list.h"
 #include "run/queue_phase.h"
 #include "run/screen_report.h"
@@ -49,10 +50,8 @@ void loadKeepList(RunContext& run) {
     throw RunError(readCode, SourceLocation::current(), kKeepListFileName, readText);
 }
 
-// Keep-list slots 1, 2, ... in order, stopping at the first equal one.
-bool isKept(const RunState& state, const char* slot) {
-  const auto count = static_cast<std::size_t>(state.keepList.count());
-  return NameSlot::firstEqual(state.keepList.data(), count, slot) < count;
+bool isKept(const RunState& state, std::string_view slot) {
+  return state.keptNames.firstEqual(slot) != 0;
 }
 
 // A slot that the listing left unwritten holds twelve zero bytes; no file has such a name.
@@ -136,16 +135,25 @@ std::vector<NameSlot> lookAtQueue(RunContext& run, const FileTime& lookStarted) 
   return toRead;
 }
 
-// Whether the keep list's slots from position first on protect a TIC file that the sweep has
-// listed and that the slots before them did not protect: only such a slot changes what the
-// sweep does.
-bool protectsMore(const RunState& state, int first) {
-  const auto before = static_cast<std::size_t>(first);
-  const auto listed = static_cast<std::size_t>(state.ticCount);
+// Whether slot equals the slot of a TIC file the sweep has listed.
+bool isListed(const RunState& state, const char* slot) {
+  for (int k = 1; k <= state.directoryListing.count(); ++k)
+    if (NameSlot::equal(state.directoryListing.slotData(k), slot)) return true;
+  return false;
+}
+
+// Takes the keep list's slots from position first on into the search, and gives whether one of
+// them protects a TIC file that the sweep has listed and that the slots before them did not:
+// only such a slot changes what the sweep does.
+bool takeNewSlots(RunState& state, int first) {
+  const int added = state.keepList.count() - first;
+  if (added == 0) return false;
+  state.keptNames.append(state.keepList.slotData(first + 1), added);
   for (int k = first + 1; k <= state.keepList.count(); ++k) {
     const char* slot = state.keepList.slotData(k);
-    if (NameSlot::firstEqual(state.keepList.data(), before, slot) < before) continue;
-    if (NameSlot::firstEqual(state.directoryListing.data(), listed, slot) < listed) return true;
+    // The search gives the first equal slot: one from before these was kept already.
+    if (state.keptNames.firstEqual({slot, NameSlot::kSize}) > first && isListed(state, slot))
+      return true;
   }
   return false;
 }
@@ -178,7 +186,7 @@ void readChangedQueue(RunContext& run) {
       showQueueFile(run.console, queueFile.text());
       const int before = state.keepList.count();
       if (!scanQueueFile(run, queueFile.text(), &state.keepList)) continue;
-      if (!protectedMore && protectsMore(state, before)) protectedMore = queueFile;
+      if (takeNewSlots(state, before) && !protectedMore) protectedMore = queueFile;
       const std::size_t after = positionAfter(state.scannedQueueFiles, queueFile.data(), 0);
       if (after == 0)
         state.scannedQueueFiles.push_back({queueFile, readStarted});
@@ -232,17 +240,18 @@ SweepOutcome ticSweep(RunContext& run) {
     if (!moreThanCounted || listing == kTicListings) break;
   }
 
+  state.keptNames.append(state.keepList.data(), state.keepList.count());
   const FileTime newFiles = newFileMoment(run);
   bool queueRead = false;
   for (std::int16_t i = 1; i <= state.ticCount; ++i) {
     const std::string_view slot = state.directoryListing.slot(i);
-    if (isKept(state, slot.data())) continue;
+    if (isKept(state, slot)) continue;
     // Before anything is done about an unmatched file, the queue is brought up to date: a
     // queue file changed since it was read may name this one.
     if (!queueRead) {
       readChangedQueue(run);
       queueRead = true;
-      if (isKept(state, slot.data())) continue;
+      if (isKept(state, slot)) continue;
     }
     // A file the mailer may still be writing, or wrote after the queue was read, is no orphan.
     if (!isUnwritten(slot) && changedAtOrAfter(run, slot, newFiles)) {

@@ -372,6 +372,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "ab\r\nc\r\nd\r\ne"},
         StreamCase{"FileBytesGoOutAsTheyAre", false, true,
                    {{"\x1b[2J\t\x07\xff", false}}, "\x1b[2J\t\x07\xff"},
+        // Longer texts are passed over eight bytes at a time: the rules still apply wherever a
+        // byte stands, among other control bytes and bytes from 0x80 up, and in the last
+        // bytes of a text.
+        StreamCase{"RulesApplyAnywhereInALongText", false, true,
+                   {{std::string("ABCDEFGH\x01\x1f\x80\xffIJ\0KLMNOPQR\nST\tUVW\r", 31), false},
+                    {std::string("0123456789\0X", 12), false},
+                    {"01234567\n", false}},
+                   "ABCDEFGH\x01\x1f\x80\xffIJKLMNOPQR\r\nST\tUVW\r\n0123456789X01234567\r\n"},
         StreamCase{"FitRuleUsesTheStreamColumn", false, true,
                    {{std::string(75, 'a'), false}, {"0123456789", false}},
                    std::string(75, 'a') + "\r\n0123456789"},

@@ -23,6 +23,10 @@ TEST(WildcardMatch, FollowsTheEightDotThreeRule) {
       {"AB*X.TIC", "ABZZZ.TIC", true},  // "*" ends its part: what follows it is ignored
       {"Tiksweep.$$$", "TIKSWEEP.$$$", true},
       {"*.TIC", "\xC4.TIC", true},   {"\xE4*.*", "\xC4X", false},  // only ASCII letters fold
+      // A "?" or a dot in the part that decides, and an extension that must be empty.
+      {"Q-*.*", "Q.-A", false},      {"?-*.*", "Q-A", true},       {"?-*.*", ".-A", false},
+      {"*.T?C", "A.TXC", true},      {"*.T?C", "A.T.C", false},    {"*.", "ABC", true},
+      {"*.", "ABC.", true},          {"*.", "A.B", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(wildcardMatches(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
