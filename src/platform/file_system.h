@@ -118,6 +118,14 @@ struct FileTimes {
   friend bool operator==(const FileTimes&, const FileTimes&) = default;
 };
 
+// The byte range that lock() takes, the same in every build of the program, so that runs of two
+// builds on one directory (a share that Linux and Windows machines both use) see each other's
+// lock: one byte far beyond any data the program reads or writes (a keep list holds at most
+// 64 KiB), since Windows enforces byte-range locks on every read and write. 2^62 stays inside
+// the range that every file system and every signed 64-bit file offset accepts.
+inline constexpr std::uint64_t kRunLockOffset = std::uint64_t{1} << 62;
+inline constexpr std::uint64_t kRunLockLength = 1;
+
 inline constexpr std::uint8_t kAttributeReadOnly = 0x01;
 inline constexpr std::uint8_t kAttributeDirectory = 0x10;
 
@@ -178,10 +186,12 @@ class FileSystem {
   virtual RequestStatus close(PlatformHandle handle) = 0;
   virtual RequestStatus identity(PlatformHandle handle, FileIdentity& identity) = 0;
 
-  // Takes an exclusive lock on the open file without waiting. A lock that another process
-  // holds on the file gives kAccessDenied with the extended error kLockViolation. The lock
-  // covers no byte the program reads or writes, and lasts until the handle is closed or the
-  // process ends, however it ends.
+  // Takes an exclusive lock on the open file's bytes kRunLockOffset to kRunLockOffset +
+  // kRunLockLength - 1, without waiting. A lock that another process holds there (a run of
+  // this program built for any system) gives kAccessDenied with the extended error
+  // kLockViolation. The lock covers no byte the program reads or writes, belongs to this
+  // handle alone (closing another handle of the same file keeps it), and lasts until the
+  // handle is closed or the process ends, however it ends.
   virtual RequestStatus lock(PlatformHandle handle) = 0;
   // Sets the open file's modification time to now, by the file system's own clock (file times
   // come from a coarser clock than the system's), and gives back the times the file now has.

@@ -47,6 +47,9 @@ class PosixFileSystem final : public FileSystem {
   RequestStatus seekToEnd(PlatformHandle handle) override;
   RequestStatus close(PlatformHandle handle) override;
   RequestStatus identity(PlatformHandle handle, FileIdentity& identity) override;
+  // An open-file-description lock (F_OFD_SETLK) on the run lock's range: the kind of byte-range
+  // lock that Wine turns LockFileEx into, that Samba's POSIX locking and NFS carry to other
+  // machines, and that no other descriptor of this process can drop by being closed.
   RequestStatus lock(PlatformHandle handle) override;
   RequestStatus touch(PlatformHandle handle, FileTimes& times) override;
   RequestStatus times(std::string_view name, FileTimes& times) override;

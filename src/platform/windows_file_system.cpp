@@ -18,11 +18,6 @@ constexpr PlatformHandle kLastFileHandle = 32767;
 
 constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// The lock's byte range: one byte at 2^62, far beyond any file this program reads or writes
-// (a keep list holds at most 64 KiB), and still inside the range every file system accepts.
-constexpr DWORD kLockOffsetLow = 0;
-constexpr DWORD kLockOffsetHigh = 0x40000000;
-
 // FILETIME counts 100-nanosecond ticks since 1601-01-01 UTC.
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
 constexpr std::int64_t kTicksFrom1601To1970 = 116'444'736'000'000'000;
@@ -407,11 +402,13 @@ RequestStatus WindowsFileSystem::lock(PlatformHandle handle) {
   const HANDLE file = systemHandle(handle);
   if (file == nullptr) return refused(dos::kInvalidHandle);
   OVERLAPPED range{};
-  range.Offset = kLockOffsetLow;
-  range.OffsetHigh = kLockOffsetHigh;
+  range.Offset = static_cast<DWORD>(kRunLockOffset);
+  range.OffsetHigh = static_cast<DWORD>(kRunLockOffset >> 32);
   // Released when the handle is closed, which the system does for every handle of a process
   // that ends, however it ends.
-  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range))
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                  static_cast<DWORD>(kRunLockLength), static_cast<DWORD>(kRunLockLength >> 32),
+                  &range))
     return failedNow(FailedRequest::lock);
   return RequestStatus::success();
 }

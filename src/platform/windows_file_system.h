@@ -61,8 +61,8 @@ class WindowsFileSystem final : public FileSystem {
   RequestStatus seekToEnd(PlatformHandle handle) override;
   RequestStatus close(PlatformHandle handle) override;
   RequestStatus identity(PlatformHandle handle, FileIdentity& identity) override;
-  // A byte-range lock far beyond any data the program reads or writes: Windows enforces
-  // byte-range locks on every read and write, so the range must never meet the run's own.
+  // LockFileEx on the run lock's range, which the Linux build locks too; Wine turns it into a
+  // POSIX lock on the file, and so does Samba's POSIX locking on a share.
   RequestStatus lock(PlatformHandle handle) override;
   RequestStatus touch(PlatformHandle handle, FileTimes& times) override;
   RequestStatus times(std::string_view name, FileTimes& times) override;
