@@ -145,16 +145,23 @@ class FileSystem {
   // request this layer refused by itself).
   virtual std::string failureText() = 0;
 
-  // Whether names that differ only in the case of ASCII letters name the same file.
+  // Whether names that differ only in letter case name the same file.
   virtual bool ignoresLetterCase() const = 0;
+  // Where they do: the letters of name (a name in the bytes the requests take) upper-cased as
+  // the file system compares names, which is how findFirst and findNext give them; a letter
+  // whose upper case those bytes cannot carry stays as it is, and no byte is added or taken
+  // away. Where they do not, name stays as it is.
+  virtual void upperCaseName(std::string& name) const = 0;
 
   // Directory search. findFirst starts a new search (abandoning any earlier one) for the entries
   // that match the pattern by the 8.3 rule, ASCII letters case-insensitive; the pattern may lead
   // with a directory path. Only regular files (after following a symbolic link) whose names are
   // 1 to 12 bytes, hold no byte below 0x20 and do not end in a space are found; dot files are
-  // found like any other. A matching regular file whose name does not fit is passed over and
+  // found like any other; a platform may find fewer, never more (Windows finds only the names
+  // it can address itself). A matching regular file whose name does not fit is passed over and
   // counted in found.unlistableMatches, which findFirst resets. Names come in the directory's
-  // own order, in their stored case.
+  // own order, in their stored case, or put through upperCaseName where letter case names no
+  // difference.
   // A search that matches nothing fails with kFileNotFound; a missing directory with
   // kPathNotFound. findNext fails with kNoMoreFiles when no entry is left.
   virtual RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,

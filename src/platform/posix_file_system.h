@@ -32,6 +32,7 @@ class PosixFileSystem final : public FileSystem {
   std::uint16_t extendedError() override;
   std::string failureText() override;
   bool ignoresLetterCase() const override { return false; }
+  void upperCaseName(std::string&) const override {}
   // The search attribute widens nothing: only regular files are ever found.
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
                           FindBuffer& found) override;

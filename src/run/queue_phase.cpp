@@ -22,13 +22,12 @@ std::optional<std::string_view> keptNameOf(std::string_view line) {
   return textFrom(line, spacePosition + 1);
 }
 
-NameSlot keepListSlot(std::string_view keptName, bool ignoresLetterCase) {
-  if (!ignoresLetterCase) return NameSlot::of(keptName);
+NameSlot keepListSlot(std::string_view keptName, const FileServiceState* listing) {
+  if (listing == nullptr || !namesIgnoreLetterCase(*listing)) return NameSlot::of(keptName);
   // Where the file system takes both spellings for one file, both must keep it: the listing
   // gives names in upper case there, and so does the keep list.
   std::string upper(keptName.substr(0, std::min(keptName.size(), NameSlot::kSize)));
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  upperCaseAsListed(*listing, upper);
   return NameSlot::of(upper);
 }
 
@@ -40,7 +39,7 @@ void scanQueueFile(RunContext& run, std::string_view slot) {
     if (!keptName) continue;
     showKeptName(run.console, *keptName);
     sequentialWrite(run.files, kKeepListFile,
-                    keepListSlot(*keptName, namesIgnoreLetterCase(run.services)).text());
+                    keepListSlot(*keptName, &run.services).text());
     countOne(run.state.keptCount);
   }
   sequentialClose(run.files, kQueueFile);

@@ -27,9 +27,9 @@ void scanQueueFile(RunContext& run, std::string_view slot);
 // is the part of line it lies in, valid as long as line is.
 std::optional<std::string_view> keptNameOf(std::string_view line);
 
-// The keep-list slot of a kept name: its first 12 bytes, space-padded to 12, with ASCII letters
-// in upper case where the file system ignores letter case (so the slot equals the listed name
-// of the file it names).
-NameSlot keepListSlot(std::string_view keptName, bool ignoresLetterCase = false);
+// The keep-list slot of a kept name: its first 12 bytes, space-padded to 12, spelt as listing
+// would spell them (upper-cased where the file system ignores letter case, so the slot equals
+// the listed name of the file it names); without a listing, the bytes as they are.
+NameSlot keepListSlot(std::string_view keptName, const FileServiceState* listing = nullptr);
 
 }  // namespace tiksweep

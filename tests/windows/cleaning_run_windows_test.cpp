@@ -62,6 +62,29 @@ TEST(CleaningRunOnWindows, ListedNamesAreUpperCasedInTheReportAndTheFilesAreStil
   EXPECT_TRUE(result.errors.empty()) << result.errors;
 }
 
+TEST(CleaningRunOnWindows, AKeptNameProtectsItsFileInEitherCaseBeyondAsciiToo) {
+  // The queue lines in code page 437, the console's: über, café, à.
+  ScratchDir dir;
+  dir.write("Q-1", "FILE \x81" "ber.TIC\r\nFILE caf\x82.TIC\r\nFILE \x85.TIC\r\n");
+  writeWide(dir, L"\u00DCBER.TIC", "kept");    // ÜBER
+  writeWide(dir, L"CAF\u00C9.tic", "kept");    // CAFÉ
+  writeWide(dir, L"\u00E0.TIC", "kept");       // à, which code page 437 has no upper case for
+  writeWide(dir, L"\u00C0.TIC", "not found");  // À, which code page 437 cannot name
+  writeWide(dir, L"\u00D6RPHAN.TIC", "orphan");  // ÖRPHAN
+  const ProgramResult result = runBinary(dir.path());
+  ASSERT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_NE(result.output.find("Keeping TIC File \x81" "ber.TIC" + kCrLf), std::string::npos)
+      << "the screen shows the kept name as the line has it";
+  EXPECT_TRUE(result.output.ends_with("DELETING TIC File " + padded("\x99RPHAN.TIC") + kCrLf +
+                                      streamTotals(4, 1, 3)))
+      << result.output;
+  EXPECT_EQ(dir.read("Tiksweep.$$$"),
+            padded("\x9A" "BER.TIC") + padded("CAF\x90.TIC") + padded("\x85.TIC"));
+  for (const std::wstring name : {L"\u00DCBER.TIC", L"CAF\u00C9.tic", L"\u00E0.TIC", L"\u00C0.TIC"})
+    EXPECT_TRUE(existsWide(dir, name)) << ::testing::PrintToString(name);
+  EXPECT_FALSE(existsWide(dir, L"\u00D6RPHAN.TIC"));
+}
+
 TEST(CleaningRunOnWindows, AShortAliasEndingInTicNeverMakesATicFile) {
   ScratchDir dir;
   dir.write("Q-1", "FILE X.TIC\r\n");
