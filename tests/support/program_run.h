@@ -18,7 +18,7 @@ struct ProgramResult {
 };
 
 struct RunOptions {
-  std::vector<std::string> arguments;
+  std::vector<std::string> arguments;  // on Windows in UTF-8, turned into the wide command line
   bool asUnprivilegedUser = false;  // uid/gid 65534
   std::vector<std::string> environment;  // replaces TERM etc.; empty keeps a minimal default
 };

@@ -171,5 +171,62 @@ TEST(CleaningRunOnWindows, TheCommandLineIsTheSameAsOnLinux) {
   EXPECT_FALSE(dir.exists("Tiksweep.$$$"));
 }
 
+TEST(CleaningRunOnWindows, DirectoryAndLogNamesComeFromTheWideCommandLineUnchanged) {
+  ScratchDir dir;
+  ASSERT_TRUE(CreateDirectoryW(widePath(dir, L"q\u00E9 dir").c_str(), nullptr));
+  writeWide(dir, L"q\u00E9 dir\\Q-1", "FILE KEEP.TIC\r\n");
+  writeWide(dir, L"q\u00E9 dir\\KEEP.TIC", "kept");
+  writeWide(dir, L"q\u00E9 dir\\ORPHAN.TIC", "orphan");
+  RunOptions options;
+  options.arguments = {"-C", "q\xC3\xA9 dir", "--log=l\xC3\xA9 x.log"};
+  const ProgramResult result = runBinary(dir.path(), options);
+  ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
+  EXPECT_TRUE(result.output.ends_with(streamTotals(2, 1, 1))) << result.output;
+  EXPECT_TRUE(existsWide(dir, L"q\u00E9 dir\\KEEP.TIC"));
+  EXPECT_FALSE(existsWide(dir, L"q\u00E9 dir\\ORPHAN.TIC"));
+  // The log is named from where the program started, and by the name typed.
+  EXPECT_TRUE(existsWide(dir, L"l\u00E9 x.log"));
+}
+
+TEST(CleaningRunOnWindows, AnArgumentTheConsolesCodePageCannotCarryIsRefused) {
+  ScratchDir dir;
+  dir.write("Q-1", "FILE A.TIC\r\n");
+  dir.write("ORPHAN.TIC", "");
+  RunOptions options;
+  options.arguments = {"-C", "\xE4\xB8\xAD"};  // a CJK character, in UTF-8
+  const ProgramResult result = runBinary(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.errors,
+            "tiksweep: argument '?' holds characters this console's code page cannot carry (try "
+            "'tiksweep --help')\r\n");
+  EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
+  EXPECT_FALSE(dir.exists("Tiksweep.$$$"));
+}
+
+TEST(CleaningRunOnWindows, SlashQuestionMarkIsHelpThatSpeaksOfWindows) {
+  ScratchDir dir;
+  dir.write("ORPHAN.TIC", "");
+  RunOptions options;
+  options.arguments = {"/?"};
+  const ProgramResult help = runBinary(dir.path(), options);
+  EXPECT_EQ(help.exitStatus, 0) << help.errors;
+  EXPECT_EQ(help.output.rfind("Usage: tiksweep [-n] [-C DIR]", 0), 0u) << help.output;
+  for (const char* told : {"tiksweep --help | -h | /?\r\n", "Letter\r\ncase is ignored",
+                           "schtasks /create /tn Tiksweep /sc hourly /tr \"C:\\Tools\\tiksweep.exe -C "
+                           "D:\\DB\\OUTBOUND --min-age=60 --log=D:\\DB\\tiksweep.log\"\r\n",
+                           "%ERRORLEVEL%", "if errorlevel 1 echo"})
+    EXPECT_NE(help.output.find(told), std::string::npos) << told;
+  EXPECT_EQ(help.output.find("case matters"), std::string::npos);
+  EXPECT_EQ(help.output.find("cron"), std::string::npos);
+  options.arguments = {"--", "/?"};
+  EXPECT_EQ(runBinary(dir.path(), options).exitStatus, 2) << "after --, /? is no option";
+  options.arguments = {"--dry-run=1"};
+  const ProgramResult valued = runBinary(dir.path(), options);
+  EXPECT_EQ(valued.exitStatus, 2);
+  EXPECT_EQ(valued.errors,
+            "tiksweep: option '--dry-run' takes no value (try 'tiksweep --help')\r\n");
+  EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
+}
+
 }  // namespace
 }  // namespace tiksweep::testing
