@@ -35,6 +35,26 @@ void writeWide(const ScratchDir& dir, const std::wstring& name, const std::strin
   CloseHandle(file);
 }
 
+std::string readWide(const ScratchDir& dir, const std::wstring& name) {
+  const HANDLE file = CreateFileW(widePath(dir, name).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string bytes(65536, '\0');
+  DWORD got = 0;
+  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(file);
+  bytes.resize(got);
+  return bytes;
+}
+
+// Whether every line of text ends in CR LF, as Windows programs read text.
+bool linesEndInCrLf(const std::string& text) {
+  if (text.empty() || !text.ends_with("\r\n")) return false;
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+    if (at == 0 || text[at - 1] != '\r') return false;
+  return true;
+}
+
 bool existsWide(const ScratchDir& dir, const std::wstring& name) {
   return GetFileAttributesW(widePath(dir, name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -145,6 +165,8 @@ TEST(CleaningRunOnWindows, AFileHeldByAnotherProgramOrReadOnlyIsShownButNotDelet
   EXPECT_NE(result.output.find("DELETING TIC File " + padded("HELD.TIC") + kCrLf), std::string::npos);
   EXPECT_NE(result.output.find("DELETING TIC File " + padded("RO.TIC") + kCrLf), std::string::npos);
   EXPECT_TRUE(result.output.ends_with(streamTotals(2, 0, 1))) << result.output;
+  EXPECT_EQ(result.errors.rfind("tiksweep: cannot delete HELD.TIC: ", 0), 0u) << result.errors;
+  EXPECT_TRUE(linesEndInCrLf(result.errors)) << result.errors;
   EXPECT_EQ(dir.read("HELD.TIC"), "the mailer has it open");
   EXPECT_EQ(dir.read("RO.TIC"), "read-only");
 }
@@ -184,8 +206,11 @@ TEST(CleaningRunOnWindows, DirectoryAndLogNamesComeFromTheWideCommandLineUnchang
   EXPECT_TRUE(result.output.ends_with(streamTotals(2, 1, 1))) << result.output;
   EXPECT_TRUE(existsWide(dir, L"q\u00E9 dir\\KEEP.TIC"));
   EXPECT_FALSE(existsWide(dir, L"q\u00E9 dir\\ORPHAN.TIC"));
-  // The log is named from where the program started, and by the name typed.
-  EXPECT_TRUE(existsWide(dir, L"l\u00E9 x.log"));
+  // The log is named from where the program started, and by the name typed; its lines end in
+  // CR LF, as a Windows editor reads them.
+  const std::string log = readWide(dir, L"l\u00E9 x.log");
+  EXPECT_NE(log.find(" deleted ORPHAN.TIC\r\n"), std::string::npos) << log;
+  EXPECT_TRUE(linesEndInCrLf(log)) << log;
 }
 
 TEST(CleaningRunOnWindows, AnArgumentTheConsolesCodePageCannotCarryIsRefused) {
