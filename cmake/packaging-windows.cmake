@@ -1,6 +1,13 @@
 # The Windows package: tiksweep-VERSION-win64.zip, with tiksweep.exe, the README, the LICENSE
 # when there is one, and the manual as plain text (a Windows machine has no man), all at the
 # top of the archive's one folder. The manual is rendered on the build machine with groff.
+# The program carries a version resource with its name, version and licence.
+
+enable_language(RC)
+set(TIKSWEEP_VERSION_RESOURCE ${PROJECT_BINARY_DIR}/tiksweep.rc)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/tiksweep.rc.in ${TIKSWEEP_VERSION_RESOURCE}
+               @ONLY)
+target_sources(tiksweep PRIVATE ${TIKSWEEP_VERSION_RESOURCE})
 
 find_program(TIKSWEEP_GROFF groff REQUIRED)
 set(TIKSWEEP_MANUAL_TEXT ${PROJECT_BINARY_DIR}/tiksweep.txt)
