@@ -61,3 +61,10 @@ add_test(NAME wine.cross_build_lock
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/cross_build_lock_check $<TARGET_FILE:tiksweep>
           ${TIKSWEEP_WINE_PREFIX} ${TIKSWEEP_WINE} ${TIKSWEEP_LINUX_PROGRAM})
 set_tests_properties(wine.cross_build_lock PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 120)
+
+# The differential comparison: both builds on copies of the same queue directories, with the
+# same results but where the Windows program differs on purpose (and must).
+add_test(NAME wine.differential
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/differential_check $<TARGET_FILE:tiksweep>
+          ${TIKSWEEP_WINE_PREFIX} ${TIKSWEEP_WINE} ${TIKSWEEP_LINUX_PROGRAM})
+set_tests_properties(wine.differential PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
