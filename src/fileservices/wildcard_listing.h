@@ -33,7 +33,8 @@ bool namesIgnoreLetterCase(const FileServiceState& state);
 void upperCaseAsListed(const FileServiceState& state, std::string& name);
 
 // After either operation, state.unlistableMatches tells how many matching regular files it
-// passed over because no name slot can carry their names.
+// passed over because no name slot can carry their names, or the platform cannot reach them by
+// those names (on Windows, names that Windows itself cannot address).
 //
 // The number of matching entries, at most 32,767. 0 when none match (code 0) and after any
 // failure: a bad pattern (64), a missing directory (76), another failure of the first find (its

@@ -75,8 +75,8 @@ struct FindBuffer {
   static constexpr std::size_t kNameSize = 13;
   std::array<unsigned char, 43> bytes{};
   // Matching regular files the search has passed over since its findFirst because no name slot
-  // can carry their names (see FileSystem::findFirst), and the first of those names as far as
-  // it can be told. They are never found, but a caller that must not miss one can tell that
+  // can carry their names, or the platform's requests could not reach them by those names (see
+  // FileSystem::findFirst), and the first of those names as far as it can be told. They are never found, but a caller that must not miss one can tell that
   // they are there.
   int unlistableMatches = 0;
   std::string firstUnlistableName;
