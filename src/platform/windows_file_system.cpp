@@ -48,47 +48,6 @@ FileTimes timesOf(const FILE_BASIC_INFO& info) {
   return FileTimes{fileTime(info.LastWriteTime), fileTime(info.ChangeTime)};
 }
 
-// The wide form of a name given in OEM bytes; false when it is no name the system can take
-// (a NUL inside, which would cut it short, or bytes the code page does not define).
-bool toWide(unsigned codePage, std::string_view name, std::wstring& wide) {
-  wide.clear();
-  if (name.empty()) return true;
-  if (name.find('\0') != std::string_view::npos) return false;
-  const int size = static_cast<int>(name.size());
-  const int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
-  if (length <= 0) return false;
-  wide.resize(static_cast<std::size_t>(length));
-  return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name.data(), size, wide.data(),
-                             length) == length;
-}
-
-// The name in the OEM code page, exactly: no character replaced by a default or by a "best
-// fit" look-alike, and the bytes turn back into the very same wide name. False otherwise; then
-// oem holds a lossy form in which every character the code page lacks became '?', good for
-// telling whether the name would have matched a pattern.
-bool toOem(unsigned codePage, const wchar_t* wide, std::string& oem) {
-  const int wideLength = static_cast<int>(std::wcslen(wide));
-  // UTF-8 (and a few other code pages) take neither flag; the round trip below still catches
-  // every name they cannot carry.
-  const bool flagsAllowed = codePage != CP_UTF8 && codePage != 54936;
-  BOOL usedDefault = FALSE;
-  char bytes[1024];
-  const int length =
-      WideCharToMultiByte(codePage, flagsAllowed ? WC_NO_BEST_FIT_CHARS : 0, wide, wideLength,
-                          bytes, sizeof bytes, flagsAllowed ? "?" : nullptr,
-                          flagsAllowed ? &usedDefault : nullptr);
-  if (length <= 0) {
-    oem.assign(static_cast<std::size_t>(wideLength), '?');
-    return false;
-  }
-  oem.assign(bytes, static_cast<std::size_t>(length));
-  if (usedDefault) return false;
-  wchar_t back[MAX_PATH];
-  const int backLength = MultiByteToWideChar(codePage, 0, bytes, length, back, MAX_PATH);
-  return backLength == wideLength &&
-         std::wmemcmp(back, wide, static_cast<std::size_t>(wideLength)) == 0;
-}
-
 // Whether a link (a name-surrogate reparse point) leads to a regular file.
 bool linkReachesRegularFile(const std::wstring& path) {
   const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareEverything, nullptr,
@@ -208,7 +167,7 @@ std::wstring WindowsFileSystem::pathOf(std::string_view name, bool& valid) const
     return listed->second;
   }
   std::wstring wide;
-  valid = toWide(oemCodePage_, name, wide);
+  valid = wideFromCodePage(oemCodePage_, name, wide);
   return wide;
 }
 
@@ -218,7 +177,7 @@ RequestStatus WindowsFileSystem::findFirst(std::string_view pattern, std::uint8_
   const auto separator = pattern.find_last_of("/\\");
   std::wstring directory;
   if (separator != std::string_view::npos &&
-      !toWide(oemCodePage_, pattern.substr(0, separator + 1), directory))
+      !wideFromCodePage(oemCodePage_, pattern.substr(0, separator + 1), directory))
     return refused(dos::kInvalidName);
   // Every entry is asked for and matched here: the system's own matching would also match the
   // short names it generates ("*.TIC" finds abc.ticx through ABC~1.TIC).
@@ -264,7 +223,7 @@ RequestStatus WindowsFileSystem::nextMatch(FindBuffer& found, std::uint16_t when
     }
     const WIN32_FIND_DATAW& entry = search_->entry;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    const bool carried = toOem(oemCodePage_, entry.cFileName, name);
+    const bool carried = codePageFromWide(oemCodePage_, entry.cFileName, name);
     letterCase_.upperCase(name);
     // The name decides first: most entries of a queue directory are rejected without a call.
     if (!search_->pattern.matches(name)) continue;
@@ -359,7 +318,7 @@ RequestStatus WindowsFileSystem::openForAppend(std::string_view name, PlatformHa
 
 RequestStatus WindowsFileSystem::changeDirectory(std::string_view name) {
   std::wstring wide;
-  if (!toWide(oemCodePage_, name, wide) || wide.empty()) return refused(dos::kInvalidName);
+  if (!wideFromCodePage(oemCodePage_, name, wide) || wide.empty()) return refused(dos::kInvalidName);
   if (!SetCurrentDirectoryW(wide.c_str())) return failedNow(FailedRequest::search);
   // The names listed so far were relative to the directory left behind.
   listedPaths_.clear();

@@ -65,6 +65,43 @@ bool upperCaseCharacter(unsigned codePage, const char* bytes, int size, std::str
 
 }  // namespace
 
+bool wideFromCodePage(unsigned codePage, std::string_view bytes, std::wstring& wide) {
+  wide.clear();
+  if (bytes.empty()) return true;
+  if (bytes.find('\0') != std::string_view::npos) return false;
+  const int size = static_cast<int>(bytes.size());
+  const int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+  if (length <= 0) return false;
+  wide.resize(static_cast<std::size_t>(length));
+  return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(),
+                             length) == length;
+}
+
+bool codePageFromWide(unsigned codePage, std::wstring_view wide, std::string& bytes) {
+  bytes.clear();
+  if (wide.empty()) return true;
+  const int wideLength = static_cast<int>(wide.size());
+  const bool exact = takesExactFlags(codePage);
+  const DWORD flags = exact ? WC_NO_BEST_FIT_CHARS : 0;
+  const char* const fallback = exact ? "?" : nullptr;
+  const int length =
+      WideCharToMultiByte(codePage, flags, wide.data(), wideLength, nullptr, 0, fallback, nullptr);
+  if (length <= 0) {
+    bytes.assign(wide.size(), '?');
+    return false;
+  }
+  bytes.resize(static_cast<std::size_t>(length));
+  BOOL usedDefault = FALSE;
+  WideCharToMultiByte(codePage, flags, wide.data(), wideLength, bytes.data(), length, fallback,
+                      exact ? &usedDefault : nullptr);
+  if (usedDefault) return false;
+  std::wstring back(wide.size() + 1, L'\0');
+  const int backLength = MultiByteToWideChar(codePage, 0, bytes.data(), length, back.data(),
+                                             static_cast<int>(back.size()));
+  return backLength == wideLength &&
+         std::wmemcmp(back.data(), wide.data(), wide.size()) == 0;
+}
+
 bool windowsCanAddress(std::wstring_view name) {
   if (name.empty() || name.back() == L'.' || name.back() == L' ') return false;
   for (const wchar_t c : name)

@@ -21,6 +21,16 @@ namespace tiksweep {
 // any letter case, alone or before a dot, with or without spaces before that dot.
 bool windowsCanAddress(std::wstring_view name);
 
+// The wide form of bytes in a code page; false when they are no name the system can take: a
+// NUL inside, which would cut the name short, or bytes the code page does not define.
+bool wideFromCodePage(unsigned codePage, std::string_view bytes, std::wstring& wide);
+
+// The bytes of wide in a code page, exactly: no character replaced by a default or by a "best
+// fit" look-alike, and the bytes turn back into the very same wide text. False otherwise; then
+// bytes hold a lossy form with '?' for every character the code page lacks, good for telling
+// whether a name would match a pattern and for naming it in a message.
+bool codePageFromWide(unsigned codePage, std::wstring_view wide, std::string& bytes);
+
 // Upper case in the bytes of one code page, as Windows file systems compare names: each
 // character is turned into its wide form, upper-cased by the invariant mapping and turned
 // back. A character whose upper case the code page cannot carry in exactly as many bytes, or
