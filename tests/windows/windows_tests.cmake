@@ -41,8 +41,9 @@ ExternalProject_Add(linux_program
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${CMAKE_BINARY_DIR}/linux-program
   PREFIX ${CMAKE_BINARY_DIR}/linux-program-project
+  # Without its tests the project builds just the program; the default build step shares the
+  # outer build's jobs.
   CMAKE_CACHE_ARGS -DCMAKE_BUILD_TYPE:STRING=RelWithDebInfo -DBUILD_TESTING:BOOL=OFF
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target tiksweep
   # The nested build decides itself what is out of date; this only makes sure it is asked.
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${TIKSWEEP_LINUX_PROGRAM}
