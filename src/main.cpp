@@ -23,7 +23,7 @@ std::string wordsFor(tiksweep::FileSystem& fileSystem) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const tiksweep::CommandLine command = tiksweep::parseCommandLine(argc, argv);
+  const tiksweep::CommandLine command = tiksweep::parseProgramCommandLine(argc, argv);
   switch (command.action) {
     case tiksweep::CommandLine::Action::showHelp:
     case tiksweep::CommandLine::Action::showVersion:

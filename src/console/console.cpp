@@ -127,7 +127,7 @@ void consoleDiagnostic(Console& console, std::string_view line) {
   if (console.diagnosticsWouldBreakScreen()) return;
   std::string text = "tiksweep: ";
   text += line;
-  text += '\n';
+  text += console.terminal().lineEnd();
   // Standard error that takes nothing more (closed, full) has nobody to tell either.
   (void)console.terminal().writeError(text);
 }

@@ -44,7 +44,7 @@ std::optional<std::string> RunLog::line(std::string_view text) {
   if (!isOpen()) return std::nullopt;
   std::string line = stamp(system_.localDateTime(), system_.processId());
   line += text;
-  line += '\n';
+  line += system_.lineEnd();
   std::size_t written = 0;
   const RequestStatus status = fileSystem_.write(handle_, line.data(), line.size(), written);
   if (!status.ok()) return wordsFor(fileSystem_, "the write failed");

@@ -64,7 +64,8 @@ class FileServiceState {
   // Filled by the directory search.
   FindBuffer findBuffer;
   // The matching entries that the last fileCount or fileList passed over because no name slot
-  // can carry their names; such entries are never counted or listed.
+  // can carry their names, or the platform cannot reach them by those names; such entries are
+  // never counted or listed.
   int unlistableMatches = 0;
   std::string firstUnlistableName;
   // Filled only by prepareExtendedFcb.

@@ -26,6 +26,10 @@ bool namesIgnoreLetterCase(const FileServiceState& state) {
   return state.fileSystem.ignoresLetterCase();
 }
 
+void upperCaseAsListed(const FileServiceState& state, std::string& name) {
+  state.fileSystem.upperCaseName(name);
+}
+
 std::int16_t fileCount(FileServiceState& state, std::string_view pattern) {
   std::int16_t count = 0;
   state.unlistableMatches = 0;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "fileservices/file_service_state.h"
@@ -23,12 +24,17 @@ inline constexpr std::uint8_t findAttributes = 0x27;
 // wrapped into a small or negative number.
 inline constexpr std::int16_t kMaxFileCount = 32767;
 
-// Whether names that differ only in the case of ASCII letters name one file here; the listings
-// then give every name with its ASCII letters in upper case.
+// Whether names that differ only in letter case name one file here; the listings then give
+// every name upper-cased as the file system compares names.
 bool namesIgnoreLetterCase(const FileServiceState& state);
 
+// Spells name as the listings would spell a file of that name: upper-cased as the file system
+// compares names where letter case names no difference, unchanged elsewhere.
+void upperCaseAsListed(const FileServiceState& state, std::string& name);
+
 // After either operation, state.unlistableMatches tells how many matching regular files it
-// passed over because no name slot can carry their names.
+// passed over because no name slot can carry their names, or the platform cannot reach them by
+// those names (on Windows, names that Windows itself cannot address).
 //
 // The number of matching entries, at most 32,767. 0 when none match (code 0) and after any
 // failure: a bad pattern (64), a missing directory (76), another failure of the first find (its

@@ -28,4 +28,9 @@ struct CommandLine {
 // Parses with getopt_long; argv[0] names the program in the messages.
 CommandLine parseCommandLine(int argc, char* argv[]);
 
+// Parses the command line the program was started with, as the system gives it
+// (program_arguments.h: on Windows the wide command line, "/?" for help). An argument whose
+// characters the names' code page cannot carry is refused, never changed.
+CommandLine parseProgramCommandLine(int argc, char* argv[]);
+
 }  // namespace tiksweep

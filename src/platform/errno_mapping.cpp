@@ -15,6 +15,8 @@ constexpr Row<int> kTable[] = {
     {ENOTDIR, kAnyRequest, dosError(dos::kPathNotFound)},
     {EMFILE, kAnyRequest, dosError(dos::kNoHandleLeft)},
     {ENFILE, kAnyRequest, dosError(dos::kNoHandleLeft)},
+    // A byte-range lock that another process holds (fcntl may say so with EACCES).
+    {EACCES, only(FailedRequest::lock), dosError(dos::kAccessDenied), dos::kLockViolation},
     {EACCES, kAnyRequest, dosError(dos::kAccessDenied)},
     {EPERM, kAnyRequest, dosError(dos::kAccessDenied)},
     {EISDIR, kAnyRequest, dosError(dos::kAccessDenied)},
@@ -31,9 +33,11 @@ constexpr Row<int> kTable[] = {
      dosError(dos::kAccessDenied), dos::kLockViolation},
     // A lock that another process holds (EWOULDBLOCK is EAGAIN on Linux).
     {EWOULDBLOCK, only(FailedRequest::lock), dosError(dos::kAccessDenied), dos::kLockViolation},
-    // A file system that keeps no locks: the request is one it does not know.
+    // A file system that keeps no locks, or a kernel without this kind of lock: the request is
+    // one it does not know.
     {ENOLCK, only(FailedRequest::lock), dosError(dos::kInvalidFunction)},
     {EOPNOTSUPP, only(FailedRequest::lock), dosError(dos::kInvalidFunction)},
+    {EINVAL, only(FailedRequest::lock), dosError(dos::kInvalidFunction)},
     {EBADF, kAnyRequest, dosError(dos::kInvalidHandle)},
     {ENAMETOOLONG, kAnyRequest, dosError(dos::kInvalidName)},
     {EEXIST, kAnyRequest, dosError(dos::kFileExists)},

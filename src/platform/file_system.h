@@ -75,8 +75,8 @@ struct FindBuffer {
   static constexpr std::size_t kNameSize = 13;
   std::array<unsigned char, 43> bytes{};
   // Matching regular files the search has passed over since its findFirst because no name slot
-  // can carry their names (see FileSystem::findFirst), and the first of those names as far as
-  // it can be told. They are never found, but a caller that must not miss one can tell that
+  // can carry their names, or the platform's requests could not reach them by those names (see
+  // FileSystem::findFirst), and the first of those names as far as it can be told. They are never found, but a caller that must not miss one can tell that
   // they are there.
   int unlistableMatches = 0;
   std::string firstUnlistableName;
@@ -118,6 +118,14 @@ struct FileTimes {
   friend bool operator==(const FileTimes&, const FileTimes&) = default;
 };
 
+// The byte range that lock() takes, the same in every build of the program, so that runs of two
+// builds on one directory (a share that Linux and Windows machines both use) see each other's
+// lock: one byte far beyond any data the program reads or writes (a keep list holds at most
+// 64 KiB), since Windows enforces byte-range locks on every read and write. 2^62 stays inside
+// the range that every file system and every signed 64-bit file offset accepts.
+inline constexpr std::uint64_t kRunLockOffset = std::uint64_t{1} << 62;
+inline constexpr std::uint64_t kRunLockLength = 1;
+
 inline constexpr std::uint8_t kAttributeReadOnly = 0x01;
 inline constexpr std::uint8_t kAttributeDirectory = 0x10;
 
@@ -137,16 +145,23 @@ class FileSystem {
   // request this layer refused by itself).
   virtual std::string failureText() = 0;
 
-  // Whether names that differ only in the case of ASCII letters name the same file.
+  // Whether names that differ only in letter case name the same file.
   virtual bool ignoresLetterCase() const = 0;
+  // Where they do: the letters of name (a name in the bytes the requests take) upper-cased as
+  // the file system compares names, which is how findFirst and findNext give them; a letter
+  // whose upper case those bytes cannot carry stays as it is, and no byte is added or taken
+  // away. Where they do not, name stays as it is.
+  virtual void upperCaseName(std::string& name) const = 0;
 
   // Directory search. findFirst starts a new search (abandoning any earlier one) for the entries
   // that match the pattern by the 8.3 rule, ASCII letters case-insensitive; the pattern may lead
   // with a directory path. Only regular files (after following a symbolic link) whose names are
   // 1 to 12 bytes, hold no byte below 0x20 and do not end in a space are found; dot files are
-  // found like any other. A matching regular file whose name does not fit is passed over and
+  // found like any other; a platform may find fewer, never more (Windows finds only the names
+  // it can address itself). A matching regular file whose name does not fit is passed over and
   // counted in found.unlistableMatches, which findFirst resets. Names come in the directory's
-  // own order, in their stored case.
+  // own order, in their stored case, or put through upperCaseName where letter case names no
+  // difference.
   // A search that matches nothing fails with kFileNotFound; a missing directory with
   // kPathNotFound. findNext fails with kNoMoreFiles when no entry is left.
   virtual RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
@@ -178,10 +193,12 @@ class FileSystem {
   virtual RequestStatus close(PlatformHandle handle) = 0;
   virtual RequestStatus identity(PlatformHandle handle, FileIdentity& identity) = 0;
 
-  // Takes an exclusive lock on the open file without waiting. A lock that another process
-  // holds on the file gives kAccessDenied with the extended error kLockViolation. The lock
-  // covers no byte the program reads or writes, and lasts until the handle is closed or the
-  // process ends, however it ends.
+  // Takes an exclusive lock on the open file's bytes kRunLockOffset to kRunLockOffset +
+  // kRunLockLength - 1, without waiting. A lock that another process holds there (a run of
+  // this program built for any system) gives kAccessDenied with the extended error
+  // kLockViolation. The lock covers no byte the program reads or writes, belongs to this
+  // handle alone (closing another handle of the same file keeps it), and lasts until the
+  // handle is closed or the process ends, however it ends.
   virtual RequestStatus lock(PlatformHandle handle) = 0;
   // Sets the open file's modification time to now, by the file system's own clock (file times
   // come from a coarser clock than the system's), and gives back the times the file now has.

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -331,9 +330,12 @@ RequestStatus PosixFileSystem::identity(PlatformHandle handle, FileIdentity& ide
 
 RequestStatus PosixFileSystem::lock(PlatformHandle handle) {
   if (!isFileHandle(handle)) return refused(dos::kInvalidHandle);
-  // flock rather than a byte-range lock: it belongs to this open file, so no other descriptor
-  // of the process can drop it by being closed, and it needs no byte of the file.
-  if (retryInterrupted([&] { return ::flock(handle, LOCK_EX | LOCK_NB); }) != 0)
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(kRunLockOffset);
+  range.l_len = static_cast<off_t>(kRunLockLength);
+  if (retryInterrupted([&] { return ::fcntl(handle, F_OFD_SETLK, &range); }) != 0)
     return failedOnHandle(errno, FailedRequest::lock, handle);
   return RequestStatus::success();
 }

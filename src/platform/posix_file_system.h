@@ -32,6 +32,7 @@ class PosixFileSystem final : public FileSystem {
   std::uint16_t extendedError() override;
   std::string failureText() override;
   bool ignoresLetterCase() const override { return false; }
+  void upperCaseName(std::string&) const override {}
   // The search attribute widens nothing: only regular files are ever found.
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
                           FindBuffer& found) override;
@@ -47,6 +48,9 @@ class PosixFileSystem final : public FileSystem {
   RequestStatus seekToEnd(PlatformHandle handle) override;
   RequestStatus close(PlatformHandle handle) override;
   RequestStatus identity(PlatformHandle handle, FileIdentity& identity) override;
+  // An open-file-description lock (F_OFD_SETLK) on the run lock's range: the kind of byte-range
+  // lock that Wine turns LockFileEx into, that Samba's POSIX locking and NFS carry to other
+  // machines, and that no other descriptor of this process can drop by being closed.
   RequestStatus lock(PlatformHandle handle) override;
   RequestStatus touch(PlatformHandle handle, FileTimes& times) override;
   RequestStatus times(std::string_view name, FileTimes& times) override;

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "platform/ansi_screen_encoder.h"
+#include "platform/posix_system.h"
 #include "platform/terminal.h"
 
 namespace tiksweep {
@@ -39,6 +40,7 @@ class PosixTerminal : public Terminal {
   bool localeIsUtf8() override;
   bool writeOutput(std::string_view bytes) override;
   bool writeError(std::string_view bytes) override;
+  std::string_view lineEnd() const override { return kPosixLineEnd; }
   bool errorIsOutputTerminal() override;
   void startScreen(int width, int height) override;
   void scrollRows(int lastRow, int count) override;

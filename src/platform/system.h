@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace tiksweep {
 
@@ -24,6 +25,9 @@ class System {
   // Now, by the system's clock and the local time zone.
   virtual LocalDateTime localDateTime() = 0;
   virtual std::uint32_t processId() = 0;
+  // How the lines of a text file written for people (a log) end here: "\n" on POSIX, "\r\n"
+  // on Windows.
+  virtual std::string_view lineEnd() const = 0;
 };
 
 }  // namespace tiksweep

@@ -51,6 +51,8 @@ class Terminal {
   virtual bool writeOutput(std::string_view bytes) = 0;
   // The same for standard error, where the diagnostics go.
   virtual bool writeError(std::string_view bytes) = 0;
+  // How the text lines written to standard error end here: "\n" on POSIX, "\r\n" on Windows.
+  virtual std::string_view lineEnd() const = 0;
   // Whether standard error goes to the very terminal that standard output is.
   virtual bool errorIsOutputTerminal() = 0;
 

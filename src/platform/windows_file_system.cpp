@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/win32_error_mapping.h"
 #include "platform/wildcard_match.h"
+#include "platform/windows_names.h"
 #include "platform/windows_system.h"
 
 namespace tiksweep {
@@ -17,11 +20,6 @@ constexpr PlatformHandle kFirstFileHandle = 5;
 constexpr PlatformHandle kLastFileHandle = 32767;
 
 constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// The lock's byte range: one byte at 2^62, far beyond any file this program reads or writes
-// (a keep list holds at most 64 KiB), and still inside the range every file system accepts.
-constexpr DWORD kLockOffsetLow = 0;
-constexpr DWORD kLockOffsetHigh = 0x40000000;
 
 // FILETIME counts 100-nanosecond ticks since 1601-01-01 UTC.
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
@@ -50,60 +48,6 @@ FileTimes timesOf(const FILE_BASIC_INFO& info) {
   return FileTimes{fileTime(info.LastWriteTime), fileTime(info.ChangeTime)};
 }
 
-// The wide form of a name given in OEM bytes; false when it is no name the system can take
-// (a NUL inside, which would cut it short, or bytes the code page does not define).
-bool toWide(unsigned codePage, std::string_view name, std::wstring& wide) {
-  wide.clear();
-  if (name.empty()) return true;
-  if (name.find('\0') != std::string_view::npos) return false;
-  const int size = static_cast<int>(name.size());
-  const int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
-  if (length <= 0) return false;
-  wide.resize(static_cast<std::size_t>(length));
-  return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name.data(), size, wide.data(),
-                             length) == length;
-}
-
-// The name in the OEM code page, exactly: no character replaced by a default or by a "best
-// fit" look-alike, and the bytes turn back into the very same wide name. False otherwise; then
-// oem holds a lossy form in which every character the code page lacks became '?', good for
-// telling whether the name would have matched a pattern.
-bool toOem(unsigned codePage, const wchar_t* wide, std::string& oem) {
-  const int wideLength = static_cast<int>(std::wcslen(wide));
-  // UTF-8 (and a few other code pages) take neither flag; the round trip below still catches
-  // every name they cannot carry.
-  const bool flagsAllowed = codePage != CP_UTF8 && codePage != 54936;
-  BOOL usedDefault = FALSE;
-  char bytes[1024];
-  const int length =
-      WideCharToMultiByte(codePage, flagsAllowed ? WC_NO_BEST_FIT_CHARS : 0, wide, wideLength,
-                          bytes, sizeof bytes, flagsAllowed ? "?" : nullptr,
-                          flagsAllowed ? &usedDefault : nullptr);
-  if (length <= 0) {
-    oem.assign(static_cast<std::size_t>(wideLength), '?');
-    return false;
-  }
-  oem.assign(bytes, static_cast<std::size_t>(length));
-  if (usedDefault) return false;
-  wchar_t back[MAX_PATH];
-  const int backLength = MultiByteToWideChar(codePage, 0, bytes, length, back, MAX_PATH);
-  return backLength == wideLength &&
-         std::wmemcmp(back, wide, static_cast<std::size_t>(wideLength)) == 0;
-}
-
-// ASCII letters upper-cased, skipping the second byte of a double-byte character, which may
-// fall in the range of letters.
-void upperCaseAscii(unsigned codePage, std::string& name) {
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(name[i]);
-    if (byte >= 0x80 && IsDBCSLeadByteEx(codePage, byte)) {
-      ++i;
-    } else if (byte >= 'a' && byte <= 'z') {
-      name[i] = static_cast<char>(byte - 'a' + 'A');
-    }
-  }
-}
-
 // Whether a link (a name-surrogate reparse point) leads to a regular file.
 bool linkReachesRegularFile(const std::wstring& path) {
   const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareEverything, nullptr,
@@ -129,18 +73,38 @@ DWORD accessFor(AccessMode mode) {
   return GENERIC_READ | GENERIC_WRITE;
 }
 
+// The directory in a form that no later step reinterprets: its full path after "\\?\", with a
+// separator at its end. Empty (the names are then taken as given) when it has no full path.
+std::wstring exactDirectory(const std::wstring& directory) {
+  const std::wstring given = directory.empty() ? L"." : directory;
+  const DWORD size = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(given.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return {};
+  full.resize(length);
+  if (full.back() != L'\\') full += L'\\';
+  if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 }  // namespace
 
 struct WindowsFileSystem::Search {
   HANDLE find = INVALID_HANDLE_VALUE;
-  std::wstring directory;  // with its trailing separator, or empty for the current one
+  std::string directoryBytes;  // the pattern's directory part as given, separator included
+  std::wstring directory;      // its wide form, or empty for the current directory
+  std::wstring exactDirectory;  // the same as exactDirectory() gives it
   WildcardPattern pattern;  // the last component of the pattern, the part that holds wildcards
   WIN32_FIND_DATAW entry{};
   bool entryPending = false;  // findFirst's entry has not been looked at yet
+  // The names this search has given, as it gave them.
+  std::unordered_set<std::string> given;
 };
 
 WindowsFileSystem::WindowsFileSystem()
-    : oemCodePage_(GetOEMCP()), search_(std::make_unique<Search>()) {}
+    : oemCodePage_(GetOEMCP()), letterCase_(oemCodePage_), search_(std::make_unique<Search>()) {}
 
 WindowsFileSystem::~WindowsFileSystem() {
   endSearch();
@@ -194,13 +158,26 @@ void WindowsFileSystem::endSearch() {
   search_->entryPending = false;
 }
 
+void WindowsFileSystem::upperCaseName(std::string& name) const { letterCase_.upperCase(name); }
+
+std::wstring WindowsFileSystem::pathOf(std::string_view name, bool& valid) const {
+  const auto listed = listedPaths_.find(std::string(name));
+  if (listed != listedPaths_.end()) {
+    valid = true;
+    return listed->second;
+  }
+  std::wstring wide;
+  valid = wideFromCodePage(oemCodePage_, name, wide);
+  return wide;
+}
+
 RequestStatus WindowsFileSystem::findFirst(std::string_view pattern, std::uint8_t,
                                            FindBuffer& found) {
   endSearch();
   const auto separator = pattern.find_last_of("/\\");
   std::wstring directory;
   if (separator != std::string_view::npos &&
-      !toWide(oemCodePage_, pattern.substr(0, separator + 1), directory))
+      !wideFromCodePage(oemCodePage_, pattern.substr(0, separator + 1), directory))
     return refused(dos::kInvalidName);
   // Every entry is asked for and matched here: the system's own matching would also match the
   // short names it generates ("*.TIC" finds abc.ticx through ABC~1.TIC).
@@ -216,7 +193,11 @@ RequestStatus WindowsFileSystem::findFirst(std::string_view pattern, std::uint8_
     return failed(error, FailedRequest::search);
   }
   search_->find = find;
+  search_->directoryBytes.assign(separator == std::string_view::npos ? std::string_view()
+                                                                     : pattern.substr(0, separator + 1));
+  search_->exactDirectory = exactDirectory(directory);
   search_->directory = std::move(directory);
+  search_->given.clear();
   search_->pattern = WildcardPattern(separator == std::string_view::npos
                                          ? pattern
                                          : pattern.substr(separator + 1));
@@ -242,20 +223,34 @@ RequestStatus WindowsFileSystem::nextMatch(FindBuffer& found, std::uint16_t when
     }
     const WIN32_FIND_DATAW& entry = search_->entry;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    const bool carried = toOem(oemCodePage_, entry.cFileName, name);
-    upperCaseAscii(oemCodePage_, name);
+    const bool carried = codePageFromWide(oemCodePage_, entry.cFileName, name);
+    letterCase_.upperCase(name);
     // The name decides first: most entries of a queue directory are rejected without a call.
     if (!search_->pattern.matches(name)) continue;
-    // A link counts when it leads to a regular file; any other reparse point is a regular file
-    // whose data the file system keeps in a way of its own.
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-        IsReparseTagNameSurrogate(entry.dwReserved0) &&
-        !linkReachesRegularFile(search_->directory + entry.cFileName))
-      continue;
-    if (!carried || !fitsNameSlot(name)) {
+    // A name that a request would take for another file, a path or a device is no name to work
+    // on; what it stands for cannot even be looked at safely.
+    if (!windowsCanAddress(entry.cFileName)) {
       found.passOver(name);
       continue;
     }
+    const std::wstring exactPath = search_->exactDirectory.empty()
+                                       ? search_->directory + entry.cFileName
+                                       : search_->exactDirectory + entry.cFileName;
+    // A link counts when it leads to a regular file; any other reparse point is a regular file
+    // whose data the file system keeps in a way of its own.
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        IsReparseTagNameSurrogate(entry.dwReserved0) && !linkReachesRegularFile(exactPath))
+      continue;
+    // A second name that differs from one given before only in letter case (a directory that
+    // tells them apart, on a share or under Wine) would be given the same name: a request for
+    // it would reach the first file again and never this one.
+    if (!carried || !fitsNameSlot(name) || !search_->given.insert(name).second) {
+      found.passOver(name);
+      continue;
+    }
+    // Requests for the name given reach this very entry, whatever letter case the file system
+    // keeps it in and however it would take an upper-cased spelling.
+    listedPaths_[search_->directoryBytes + name] = exactPath;
     found.setName(name);
     return RequestStatus::success();
   }
@@ -266,8 +261,9 @@ RequestStatus WindowsFileSystem::openChecked(std::string_view name, std::uint32_
                                              bool writing, FailedRequest request,
                                              PlatformHandle& handle) {
   handle = kNoHandle;
-  std::wstring wide;
-  if (!toWide(oemCodePage_, name, wide)) return refused(dos::kInvalidName);
+  bool valid = false;
+  const std::wstring wide = pathOf(name, valid);
+  if (!valid) return refused(dos::kInvalidName);
   // The attributes are always read (the checks below and the file times need them); reading
   // them never conflicts with how another program shares the file.
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | (refuseLinks ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
@@ -322,8 +318,10 @@ RequestStatus WindowsFileSystem::openForAppend(std::string_view name, PlatformHa
 
 RequestStatus WindowsFileSystem::changeDirectory(std::string_view name) {
   std::wstring wide;
-  if (!toWide(oemCodePage_, name, wide) || wide.empty()) return refused(dos::kInvalidName);
+  if (!wideFromCodePage(oemCodePage_, name, wide) || wide.empty()) return refused(dos::kInvalidName);
   if (!SetCurrentDirectoryW(wide.c_str())) return failedNow(FailedRequest::search);
+  // The names listed so far were relative to the directory left behind.
+  listedPaths_.clear();
   return RequestStatus::success();
 }
 
@@ -407,11 +405,13 @@ RequestStatus WindowsFileSystem::lock(PlatformHandle handle) {
   const HANDLE file = systemHandle(handle);
   if (file == nullptr) return refused(dos::kInvalidHandle);
   OVERLAPPED range{};
-  range.Offset = kLockOffsetLow;
-  range.OffsetHigh = kLockOffsetHigh;
+  range.Offset = static_cast<DWORD>(kRunLockOffset);
+  range.OffsetHigh = static_cast<DWORD>(kRunLockOffset >> 32);
   // Released when the handle is closed, which the system does for every handle of a process
   // that ends, however it ends.
-  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range))
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                  static_cast<DWORD>(kRunLockLength), static_cast<DWORD>(kRunLockLength >> 32),
+                  &range))
     return failedNow(FailedRequest::lock);
   return RequestStatus::success();
 }
@@ -438,8 +438,9 @@ RequestStatus WindowsFileSystem::touch(PlatformHandle handle, FileTimes& times) 
 
 RequestStatus WindowsFileSystem::times(std::string_view name, FileTimes& times) {
   times = {};
-  std::wstring wide;
-  if (!toWide(oemCodePage_, name, wide)) return refused(dos::kInvalidName);
+  bool valid = false;
+  const std::wstring wide = pathOf(name, valid);
+  if (!valid) return refused(dos::kInvalidName);
   const HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareEverything, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (!isValid(file)) return failedNow(FailedRequest::times);
@@ -453,16 +454,18 @@ RequestStatus WindowsFileSystem::times(std::string_view name, FileTimes& times) 
 }
 
 RequestStatus WindowsFileSystem::remove(std::string_view name) {
-  std::wstring wide;
-  if (!toWide(oemCodePage_, name, wide)) return refused(dos::kInvalidName);
+  bool valid = false;
+  const std::wstring wide = pathOf(name, valid);
+  if (!valid) return refused(dos::kInvalidName);
   if (!DeleteFileW(wide.c_str())) return failedNow(FailedRequest::remove);
   return RequestStatus::success();
 }
 
 RequestStatus WindowsFileSystem::attributes(std::string_view name, std::uint8_t& attributes) {
   attributes = 0;
-  std::wstring wide;
-  if (!toWide(oemCodePage_, name, wide)) return refused(dos::kInvalidName);
+  bool valid = false;
+  const std::wstring wide = pathOf(name, valid);
+  if (!valid) return refused(dos::kInvalidName);
   const DWORD system = GetFileAttributesW(wide.c_str());
   if (system == INVALID_FILE_ATTRIBUTES) return failedNow(FailedRequest::attributes);
   if (system & FILE_ATTRIBUTE_DIRECTORY) attributes |= kAttributeDirectory;

@@ -6,11 +6,16 @@
 // standard stream.
 //
 // Names. The program works in bytes of the console's OEM code page (GetOEMCP(); 437 on the
-// standard PC), the code page the mailer writes its queue lines in. A name given to a request
-// is turned into its wide form with that code page, and the file is reached through it. A
-// listed name is turned into that code page and handed out with its ASCII letters upper-cased,
-// as DOS lists names: the file system ignores letter case, so the upper-cased name still names
-// the file. A name that the code page cannot carry exactly is never found.
+// standard PC), the code page the mailer writes its queue lines in. A listed name is turned
+// into that code page and handed out upper-cased as the file system compares names
+// (CodePageLetterCase), as DOS lists names: the file system ignores letter case, so the
+// upper-cased name still names the file. A name that the code page cannot carry exactly, or
+// that Windows itself cannot address (windowsCanAddress: a name holding a path, a drive or a
+// stream, ending in a dot or a space, or naming a device, which a directory on a share or under
+// Wine can hold), is never found. A request for a name that a search gave reaches the very
+// entry it was given to, through that entry's exact path ("\\?\" and its full path, its own
+// letter case); any other name is turned into its wide form with the code page, and the file
+// is reached through that.
 //
 // Sharing. Every open shares reading, writing and deletion with other programs, so the mailer
 // is never refused anything because this program has a file open; a file that another program
@@ -25,10 +30,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/failed_request.h"
 #include "platform/file_system.h"
+#include "platform/windows_names.h"
 
 namespace tiksweep {
 
@@ -42,11 +50,15 @@ class WindowsFileSystem final : public FileSystem {
   std::uint8_t dosMajor() override;
   std::uint16_t extendedError() override;
   bool ignoresLetterCase() const override { return true; }
+  // In the OEM code page, by the invariant mapping.
+  void upperCaseName(std::string& name) const override;
   // The search attribute widens nothing: only regular files are ever found, hidden, system
   // and read-only ones included. The system's own pattern matching is never used (it also
   // matches the generated short names); every long name is matched by this program's rule.
-  // A matching regular file whose name the OEM code page cannot carry, or no slot can, is
-  // passed over and counted in found.unlistableMatches.
+  // A matching entry that is no directory is passed over and counted in
+  // found.unlistableMatches when Windows cannot address its name, when the OEM code page or a
+  // slot cannot carry it, or when an earlier entry of the same search was given the same name
+  // (names that differ only in letter case, where the directory tells them apart).
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
                           FindBuffer& found) override;
   RequestStatus findNext(FindBuffer& found) override;
@@ -61,8 +73,8 @@ class WindowsFileSystem final : public FileSystem {
   RequestStatus seekToEnd(PlatformHandle handle) override;
   RequestStatus close(PlatformHandle handle) override;
   RequestStatus identity(PlatformHandle handle, FileIdentity& identity) override;
-  // A byte-range lock far beyond any data the program reads or writes: Windows enforces
-  // byte-range locks on every read and write, so the range must never meet the run's own.
+  // LockFileEx on the run lock's range, which the Linux build locks too; Wine turns it into a
+  // POSIX lock on the file, and so does Samba's POSIX locking on a share.
   RequestStatus lock(PlatformHandle handle) override;
   RequestStatus touch(PlatformHandle handle, FileTimes& times) override;
   RequestStatus times(std::string_view name, FileTimes& times) override;
@@ -98,8 +110,16 @@ class WindowsFileSystem final : public FileSystem {
   PlatformHandle enter(void* systemHandle);  // kNoHandle when the table is full
   void* systemHandle(PlatformHandle handle) const;  // nullptr when not open
 
+  // The wide form of name: the exact path of the entry a search gave that name to, or the name
+  // turned into wide characters; valid is false when it is no name the system can take.
+  std::wstring pathOf(std::string_view name, bool& valid) const;
+
   unsigned oemCodePage_;
+  CodePageLetterCase letterCase_;
   std::unique_ptr<Search> search_;
+  // Every name a search has given (with the pattern's directory part in front, as a request
+  // names it), and the exact path of the entry it was given to.
+  std::unordered_map<std::string, std::wstring> listedPaths_;
   std::vector<void*> handles_;  // index 0 is handle 5; nullptr marks a free number
   std::uint16_t extendedError_ = 0;
   std::uint32_t lastSystemError_ = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/system.h"
 
@@ -13,10 +14,15 @@ namespace tiksweep {
 // period the system puts after it. A code the system has no message for gives "error N".
 std::string win32ErrorText(std::uint32_t error);
 
+// The end of a text line on Windows, for files and standard error alike, as Windows programs
+// write and read them.
+inline constexpr std::string_view kWindowsLineEnd = "\r\n";
+
 class WindowsSystem final : public System {
  public:
   LocalDateTime localDateTime() override;
   std::uint32_t processId() override;
+  std::string_view lineEnd() const override { return kWindowsLineEnd; }
 };
 
 }  // namespace tiksweep

@@ -23,6 +23,7 @@
 
 #include "platform/terminal.h"
 #include "platform/windows_console_screen.h"
+#include "platform/windows_system.h"
 
 namespace tiksweep {
 
@@ -55,6 +56,7 @@ class WindowsTerminal : public Terminal {
   // A console process is never stopped and continued.
   bool takeResumed() override { return false; }
   bool writeError(std::string_view bytes) override;
+  std::string_view lineEnd() const override { return kWindowsLineEnd; }
   // Both on a console: a process has one console, so they are on the same.
   bool errorIsOutputTerminal() override;
   void pause() override;

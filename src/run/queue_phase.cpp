@@ -51,28 +51,26 @@ std::string_view slotNameOf(std::string_view keptName) {
   return firstField.substr(separator + 1);
 }
 
-NameSlot keepListSlot(std::string_view keptName, bool ignoresLetterCase) {
+NameSlot keepListSlot(std::string_view keptName, const FileServiceState* listing) {
   const std::string_view name = slotNameOf(keptName);
-  if (!ignoresLetterCase) return NameSlot::of(name);
+  if (listing == nullptr || !namesIgnoreLetterCase(*listing)) return NameSlot::of(name);
   // Where the file system takes both spellings for one file, both must keep it: the listing
   // gives names in upper case there, and so does the keep list.
   std::string upper(name.substr(0, std::min(name.size(), NameSlot::kSize)));
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  upperCaseAsListed(*listing, upper);
   return NameSlot::of(upper);
 }
 
 bool scanQueueFile(RunContext& run, std::string_view slot, NameList* loadedList) {
   // The mailer removes a queue file once it has sent what it names; gone, it protects nothing.
   if (!sequentialOpenIfPresent(run.files, slot, kQueueFile)) return false;
-  const bool ignoresLetterCase = namesIgnoreLetterCase(run.services);
   while (!sequentialAtEnd(run.files, kQueueFile)) {
     const std::string_view currentLine = sequentialReadLine(run.files, kQueueFile);
     forEachPiece(currentLine, [&](std::string_view line) {
       const std::optional<std::string_view> keptName = keptNameOf(line);
       if (!keptName) return;
       showKeptName(run.console, *keptName);
-      const NameSlot kept = keepListSlot(*keptName, ignoresLetterCase);
+      const NameSlot kept = keepListSlot(*keptName, &run.services);
       sequentialWrite(run.files, kKeepListFile, kept.text());
       countOne(run.state.keptCount);
       if (loadedList != nullptr) loadedList->append(kept);

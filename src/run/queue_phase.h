@@ -38,9 +38,10 @@ std::optional<std::string_view> keptNameOf(std::string_view line);
 std::string_view slotNameOf(std::string_view keptName);
 
 // The keep-list slot of a kept name: the first 12 bytes of its slot name, space-padded to 12,
-// with ASCII letters in upper case where the file system ignores letter case (so the slot
-// equals the listed name of the file it names).
-NameSlot keepListSlot(std::string_view keptName, bool ignoresLetterCase = false);
+// spelt as the listing would spell them (upper-cased where the file system ignores letter
+// case, so the slot equals the listed name of the file it names); without a listing, the
+// bytes as they are.
+NameSlot keepListSlot(std::string_view keptName, const FileServiceState* listing = nullptr);
 
 // Stops the run with 64 when the last count or listing passed over a queue file whose name no
 // slot can carry.

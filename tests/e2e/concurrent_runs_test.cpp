@@ -3,7 +3,6 @@
 // not read it until the second run is over. The second run must stop at once without touching
 // the keep list, and the first must then finish as if it had been alone.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +25,8 @@ namespace tiksweep::testing {
 namespace {
 
 constexpr char kKeepList[] = "Tiksweep.$$$";
+// The one byte of the keep list that a run locks, in every build of the program: 2^62.
+constexpr off_t kRunLockByte = off_t{1} << 62;
 
 // The last line of a stream report, the error report of an error stop.
 std::string lastLine(const std::string& out) {
@@ -34,22 +35,19 @@ std::string lastLine(const std::string& out) {
   return out.substr(start == std::string::npos ? 0 : start + 2, end - (start + 2));
 }
 
-// Whether process pid holds a flock(2) lock on the file, as the kernel lists it.
-bool holdsFlock(pid_t pid, const std::string& path) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return false;
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
-  while (std::getline(locks, line)) {
-    std::istringstream fields(line);
-    std::string number, kind, mode, access, owner, where;
-    fields >> number >> kind >> mode >> access >> owner >> where;
-    if (kind == "FLOCK" && access == "WRITE" && owner == std::to_string(pid) &&
-        (where + " ").find(inode) != std::string::npos)
-      return true;
-  }
-  return false;
+// Whether some other process holds a write lock on the run lock's byte of the file, as fcntl
+// tells it: the lock both builds of the program take.
+bool runLockIsHeld(const std::string& path) {
+  const int descriptor = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = kRunLockByte;
+  probe.l_len = 1;
+  const bool held = fcntl(descriptor, F_GETLK, &probe) == 0 && probe.l_type == F_WRLCK;
+  close(descriptor);
+  return held;
 }
 
 // A queue of 300 files naming two TIC files each, with 150 orphans beside them: the first run's
@@ -105,9 +103,9 @@ TEST(ConcurrentRuns, ASecondRunBesideAHeldFirstStopsAndTheFirstFinishesIntact) {
 
   // Held by its own report from here on, since nobody reads the pipe yet.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!holdsFlock(first, dir.file(kKeepList)) && std::chrono::steady_clock::now() < deadline)
+  while (!runLockIsHeld(dir.file(kKeepList)) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_TRUE(holdsFlock(first, dir.file(kKeepList))) << "the first run locks the keep list";
+  ASSERT_TRUE(runLockIsHeld(dir.file(kKeepList))) << "the first run locks the keep list";
 
   const ProgramResult second = runBinary(dir.path(), {{kNoMinimumAge}});
   EXPECT_EQ(second.exitStatus, 1);
@@ -139,12 +137,19 @@ TEST(ConcurrentRuns, AKeepListLockedByAnotherProcessStopsTheRunHavingTouchedNoth
   dir.write("A.TIC", "a");
   dir.write("ORPHAN.TIC", "o");
   dir.write(kKeepList, padded("A.TIC") + padded("B.TIC"));
-  const int holder = open(dir.file(kKeepList).c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
   struct stat before;
   ASSERT_EQ(stat(dir.file(kKeepList).c_str(), &before), 0);
   const std::string listing = dir.listing();
+  // A classic POSIX record lock, as Wine and Samba take one for a Windows program's LockFileEx.
+  // It goes with any descriptor of the file that this process closes, so it comes last.
+  const int holder = open(dir.file(kKeepList).c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = kRunLockByte;
+  range.l_len = 1;
+  ASSERT_EQ(fcntl(holder, F_SETLK, &range), 0);
 
   const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
   close(holder);

@@ -94,7 +94,12 @@ TEST(CommandLine, AnythingElseIsRefusedWithOneLineNamingIt) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"-x"}, "'-x'"},
       {{"--force"}, "'--force'"},
-      {{"--help=yes"}, "'--help=yes'"},
+      {{"--help=yes"}, "option '--help' takes no value"},
+      {{"--version=2"}, "option '--version' takes no value"},
+      {{"--dry-run=1"}, "option '--dry-run' takes no value"},
+      {{"--dry=1"}, "option '--dry-run' takes no value"},
+      {{"--dry-run="}, "option '--dry-run' takes no value"},
+      {{"--force=1"}, "'--force=1'"},
       {{"-hx"}, "'-x'"},
       {{"queue"}, "'queue'"},
       {{"--help", "queue"}, "'queue'"},
@@ -116,7 +121,6 @@ TEST(CommandLine, AnythingElseIsRefusedWithOneLineNamingIt) {
       {{"--log"}, "'--log'"},
       {{"--log="}, "'--log='"},
       {{"--log", ""}, "'--log'"},
-      {{"--dry-run=yes"}, "'--dry-run=yes'"},
       {{"-n", "queue"}, "'queue'"},
       {{"-C", "queue", "--", "-n"}, "'-n'"},
   };

@@ -45,6 +45,11 @@ TEST(ErrnoMapping, GivesEachFailureItsDosMeaning) {
       {EWOULDBLOCK, R::open, dos(dos::kAccessDenied, dos::kSharingViolation)},
       {EAGAIN, R::read, dos(dos::kAccessDenied, dos::kLockViolation)},
       {EAGAIN, R::write, dos(dos::kAccessDenied, dos::kLockViolation)},
+      // Another process's byte-range lock, in either of the words fcntl has for it.
+      {EAGAIN, R::lock, dos(dos::kAccessDenied, dos::kLockViolation)},
+      {EACCES, R::lock, dos(dos::kAccessDenied, dos::kLockViolation)},
+      {ENOLCK, R::lock, dos(dos::kInvalidFunction)},
+      {EINVAL, R::lock, dos(dos::kInvalidFunction)},
       {EBADF, R::read, dos(dos::kInvalidHandle)},
       {EBADF, R::close, dos(dos::kInvalidHandle)},
       {ENAMETOOLONG, R::open, dos(dos::kInvalidName)},

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -271,6 +272,91 @@ TEST_F(PosixFileSystemTest, SearchEndsWithNoMoreFilesAndFollowsLinksToRegularFil
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"A.TIC", "L.TIC"}));
   EXPECT_EQ(fs.findNext(found), RequestStatus::failure(dos::kNoMoreFiles));
+}
+
+// What another process, a forked child, finds when it asks for a classic write lock on the
+// bytes from start on: F_UNLCK when it could have the lock, else the type of the one in the way.
+short lockSeenFromAnotherProcess(const std::string& path, off_t start, off_t length) {
+  int report[2];
+  if (pipe(report) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    const int descriptor = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = start;
+    probe.l_len = length;
+    short seen = -1;
+    if (descriptor >= 0 && fcntl(descriptor, F_GETLK, &probe) == 0) seen = probe.l_type;
+    _exit(write(report[1], &seen, sizeof seen) == sizeof seen ? 0 : 1);
+  }
+  close(report[1]);
+  short seen = -1;
+  if (child < 0 || read(report[0], &seen, sizeof seen) != sizeof seen) seen = -1;
+  close(report[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return seen;
+}
+
+TEST_F(PosixFileSystemTest, TheLockIsTheOneByteAt2To62ThatTheWindowsBuildLocksToo) {
+  dir.write("lock", "data");
+  constexpr off_t kLockByte = off_t{1} << 62;
+  PlatformHandle first = kNoHandle, second = kNoHandle, third = kNoHandle;
+  ASSERT_TRUE(openFile("lock", AccessMode::writeOnly, first).ok());
+  ASSERT_TRUE(openFile("lock", AccessMode::readWrite, second).ok());
+  ASSERT_TRUE(fs.lock(first).ok());
+  EXPECT_EQ(fs.lock(second), RequestStatus::failure(dos::kAccessDenied));
+  EXPECT_EQ(fs.extendedError(), dos::kLockViolation);
+  // Exactly that byte, for every other process, whatever kind of lock it asks for.
+  EXPECT_EQ(lockSeenFromAnotherProcess(dir.file("lock"), kLockByte, 1), F_WRLCK);
+  EXPECT_EQ(lockSeenFromAnotherProcess(dir.file("lock"), kLockByte - 1, 1), F_UNLCK);
+  EXPECT_EQ(lockSeenFromAnotherProcess(dir.file("lock"), kLockByte + 1, 1), F_UNLCK);
+  EXPECT_EQ(lockSeenFromAnotherProcess(dir.file("lock"), 0, 4096), F_UNLCK);
+  // Closing another handle of the same file, as the run does with the keep list, keeps it.
+  ASSERT_TRUE(openFile("lock", AccessMode::readOnly, third).ok());
+  closeFile(third);
+  EXPECT_EQ(lockSeenFromAnotherProcess(dir.file("lock"), kLockByte, 1), F_WRLCK);
+  char bytes[8] = {};
+  std::size_t got = 0;
+  ASSERT_TRUE(fs.read(second, bytes, sizeof bytes, got).ok()) << "the lock holds no data";
+  EXPECT_EQ(std::string(bytes, got), "data");
+  closeFile(first);
+  EXPECT_TRUE(fs.lock(second).ok()) << "closing the handle gives the lock up";
+  closeFile(second);
+}
+
+TEST_F(PosixFileSystemTest, ALockAnotherProcessHoldsOnThatByteIsALockViolation) {
+  dir.write("lock");
+  const int holder = open(dir.file("lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    // A classic record lock, the kind Wine and Samba take for a Windows program's LockFileEx.
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = off_t{1} << 62;
+    range.l_len = 1;
+    if (fcntl(holder, F_SETLK, &range) != 0) _exit(1);
+    pause();
+    _exit(0);
+  }
+  ASSERT_GT(child, 0);
+  close(holder);
+  bool held = false;
+  for (int tries = 0; tries < 5000 && !held; ++tries) {
+    held = lockSeenFromAnotherProcess(dir.file("lock"), off_t{1} << 62, 1) == F_WRLCK;
+    if (!held) usleep(1000);
+  }
+  ASSERT_TRUE(held) << "the child holds its lock";
+  PlatformHandle handle = kNoHandle;
+  ASSERT_TRUE(openFile("lock", AccessMode::writeOnly, handle).ok());
+  EXPECT_EQ(fs.lock(handle), RequestStatus::failure(dos::kAccessDenied));
+  EXPECT_EQ(fs.extendedError(), dos::kLockViolation);
+  closeFile(handle);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
 }
 
 TEST_F(PosixFileSystemTest, SaysLetterCaseMattersAndTheDirectoryAgrees) {

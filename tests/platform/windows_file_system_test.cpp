@@ -114,22 +114,39 @@ TEST_F(WindowsFileSystemTest, NeverMatchesAGeneratedShortName) {
 TEST_F(WindowsFileSystemTest, FindsNamesInTheOemCodePageAndNoOthers) {
   ASSERT_EQ(GetOEMCP(), 437u) << "the expected bytes below are code page 437's";
   writeWide(L"\u00C9T\u00C9.TIC", "accented");  // ÉTÉ: 0x90 in code page 437
-  writeWide(L"caf\u00E9.tic", "lower accent");  // é: 0x82, not an ASCII letter, stays as it is
+  writeWide(L"caf\u00E9.tic", "lower accent");  // é: 0x82, listed as É, 0x90
   writeWide(L"\u4E2D.TIC");                      // no code page 437 byte carries it
   writeWide(L"\u263A.TIC");                      // a glyph of 0x01, which only a best fit gives
   writeWide(L"Q-\u4E2D.OUT");
   int unlistable = -1;
   EXPECT_EQ(found("*.TIC", &unlistable),
-            (std::vector<std::string>{"CAF\x82.TIC", "\x90T\x90.TIC"}));
+            (std::vector<std::string>{"CAF\x90.TIC", "\x90T\x90.TIC"}));
   EXPECT_EQ(unlistable, 2);
   EXPECT_EQ(found("Q-*.*", &unlistable), std::vector<std::string>{});
   EXPECT_EQ(unlistable, 1) << "a queue file the listing cannot name must not go unnoticed";
 
   // A found name, in code-page bytes, reaches its file.
   std::uint8_t attributes = 0xFF;
-  EXPECT_TRUE(fs.attributes(dir.file("CAF\x82.TIC"), attributes).ok());
+  EXPECT_TRUE(fs.attributes(dir.file("CAF\x90.TIC"), attributes).ok());
   EXPECT_TRUE(fs.remove(dir.file("\x90T\x90.TIC")).ok());
   EXPECT_EQ(GetFileAttributesW(path(L"\u00C9T\u00C9.TIC").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(WindowsFileSystemTest, UpperCasesNamesBeyondAsciiAsTheListingGivesThem) {
+  ASSERT_EQ(GetOEMCP(), 437u) << "the bytes below are code page 437's";
+  writeWide(L"\u00FCber.tic", "lower");  // über
+  EXPECT_EQ(found("*.TIC"), (std::vector<std::string>{"\x9A" "BER.TIC"}));
+  std::string kept = "\x81" "ber.tic";
+  fs.upperCaseName(kept);
+  EXPECT_EQ(kept, "\x9A" "BER.TIC") << "a kept name is spelt as the listing spells the file";
+  const PlatformHandle handle = opened("\x9A" "BER.TIC", AccessMode::readOnly);
+  char bytes[16] = {};
+  std::size_t got = 0;
+  ASSERT_TRUE(fs.read(handle, bytes, sizeof bytes, got).ok());
+  EXPECT_EQ(std::string(bytes, got), "lower");
+  ASSERT_TRUE(fs.close(handle).ok());
+  EXPECT_TRUE(fs.remove(dir.file("\x9A" "BER.TIC")).ok());
+  EXPECT_EQ(GetFileAttributesW(path(L"\u00FCber.tic").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(WindowsFileSystemTest, PassesOverAMatchingNameNoSlotCarries) {

@@ -204,6 +204,12 @@ const FakeFileSystem::Entry* FakeFileSystem::byInode(std::uint64_t inode) const 
   return nullptr;
 }
 
+void FakeFileSystem::upperCaseName(std::string& name) const {
+  if (!ignoresLetterCase_) return;
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
 RequestStatus FakeFileSystem::findFirst(std::string_view pattern, std::uint8_t,
                                         FindBuffer& found) {
   if (auto injected = enter(Request::findFirst)) return *injected;

@@ -118,6 +118,8 @@ class FakeFileSystem : public FileSystem {
   // and so on; what failWithText set, when a fault fired with it.
   std::string failureText() override { return failureText_; }
   bool ignoresLetterCase() const override { return ignoresLetterCase_; }
+  // ASCII letters only, where letter case is ignored.
+  void upperCaseName(std::string& name) const override;
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
                           FindBuffer& found) override;
   RequestStatus findNext(FindBuffer& found) override;

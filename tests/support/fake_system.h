@@ -13,6 +13,7 @@ class FakeSystem : public System {
 
   LocalDateTime localDateTime() override { return now; }
   std::uint32_t processId() override { return pid; }
+  std::string_view lineEnd() const override { return "\n"; }
 };
 
 }  // namespace tiksweep::testing

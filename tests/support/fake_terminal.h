@@ -47,6 +47,7 @@ class FakeTerminal : public Terminal {
   Size size() override { return windowSize; }
   bool localeIsUtf8() override { return utf8; }
   bool writeOutput(std::string_view bytes) override;
+  std::string_view lineEnd() const override { return "\n"; }
   bool writeError(std::string_view bytes) override {
     errors += bytes;
     return true;

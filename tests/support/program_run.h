@@ -22,7 +22,7 @@ struct ProgramResult {
 inline constexpr char kNoMinimumAge[] = "--min-age=0";
 
 struct RunOptions {
-  std::vector<std::string> arguments;
+  std::vector<std::string> arguments;  // on Windows in UTF-8, turned into the wide command line
   bool asUnprivilegedUser = false;  // uid/gid 65534
   std::vector<std::string> environment;  // replaces TERM etc.; empty keeps a minimal default
 };

@@ -35,6 +35,26 @@ void writeWide(const ScratchDir& dir, const std::wstring& name, const std::strin
   CloseHandle(file);
 }
 
+std::string readWide(const ScratchDir& dir, const std::wstring& name) {
+  const HANDLE file = CreateFileW(widePath(dir, name).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string bytes(65536, '\0');
+  DWORD got = 0;
+  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(file);
+  bytes.resize(got);
+  return bytes;
+}
+
+// Whether every line of text ends in CR LF, as Windows programs read text.
+bool linesEndInCrLf(const std::string& text) {
+  if (text.empty() || !text.ends_with("\r\n")) return false;
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+    if (at == 0 || text[at - 1] != '\r') return false;
+  return true;
+}
+
 bool existsWide(const ScratchDir& dir, const std::wstring& name) {
   return GetFileAttributesW(widePath(dir, name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -50,7 +70,7 @@ TEST(CleaningRunOnWindows, ListedNamesAreUpperCasedInTheReportAndTheFilesAreStil
   dir.write("q-0001.out", "FILE 5A1B0001.TIC\r\nSEND NODELIST.Z42\r\n");
   dir.write("5a1b0001.tic", "kept");
   dir.write("orphan.tic", "orphan");
-  const ProgramResult result = runBinary(dir.path());
+  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records = " + integerText(1) + kCrLf +
                                "Processing Queue Record Q-0001.OUT  " + kCrLf +
@@ -62,12 +82,35 @@ TEST(CleaningRunOnWindows, ListedNamesAreUpperCasedInTheReportAndTheFilesAreStil
   EXPECT_TRUE(result.errors.empty()) << result.errors;
 }
 
+TEST(CleaningRunOnWindows, AKeptNameProtectsItsFileInEitherCaseBeyondAsciiToo) {
+  // The queue lines in code page 437, the console's: über, café, à.
+  ScratchDir dir;
+  dir.write("Q-1", "FILE \x81" "ber.TIC\r\nFILE caf\x82.TIC\r\nFILE \x85.TIC\r\n");
+  writeWide(dir, L"\u00DCBER.TIC", "kept");    // ÜBER
+  writeWide(dir, L"CAF\u00C9.tic", "kept");    // CAFÉ
+  writeWide(dir, L"\u00E0.TIC", "kept");       // à, which code page 437 has no upper case for
+  writeWide(dir, L"\u00C0.TIC", "not found");  // À, which code page 437 cannot name
+  writeWide(dir, L"\u00D6RPHAN.TIC", "orphan");  // ÖRPHAN
+  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  ASSERT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_NE(result.output.find("Keeping TIC File \x81" "ber.TIC" + kCrLf), std::string::npos)
+      << "the screen shows the kept name as the line has it";
+  EXPECT_TRUE(result.output.ends_with("DELETING TIC File " + padded("\x99RPHAN.TIC") + kCrLf +
+                                      streamTotals(4, 1, 3)))
+      << result.output;
+  EXPECT_EQ(dir.read("Tiksweep.$$$"),
+            padded("\x9A" "BER.TIC") + padded("CAF\x90.TIC") + padded("\x85.TIC"));
+  for (const std::wstring name : {L"\u00DCBER.TIC", L"CAF\u00C9.tic", L"\u00E0.TIC", L"\u00C0.TIC"})
+    EXPECT_TRUE(existsWide(dir, name)) << ::testing::PrintToString(name);
+  EXPECT_FALSE(existsWide(dir, L"\u00D6RPHAN.TIC"));
+}
+
 TEST(CleaningRunOnWindows, AShortAliasEndingInTicNeverMakesATicFile) {
   ScratchDir dir;
   dir.write("Q-1", "FILE X.TIC\r\n");
   dir.write("abc.ticx", "not a TIC file");
   dir.write("longername.ticket", "nor this");
-  const ProgramResult result = runBinary(dir.path());
+  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records = " + integerText(1) + kCrLf +
                                "Processing Queue Record " + padded("Q-1") + kCrLf +
@@ -82,7 +125,7 @@ TEST(CleaningRunOnWindows, ATicFileTheOemCodePageCannotNameIsNeverFoundSoNeverDe
   dir.write("Q-1", "FILE KEEP.TIC\r\n");
   dir.write("ORPHAN.TIC", "");
   writeWide(dir, L"\u4E2D.TIC", "no code page 437 byte carries the name");
-  const ProgramResult result = runBinary(dir.path());
+  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_TRUE(result.output.ends_with("DELETING TIC File " + padded("ORPHAN.TIC") + kCrLf +
                                       streamTotals(1, 1, 1)))
@@ -97,7 +140,7 @@ TEST(CleaningRunOnWindows, AQueueFileTheOemCodePageCannotNameStopsTheRunBeforeAn
   dir.write("Q-2.OUT", "FILE B.TIC\r\n");
   dir.write("A.TIC", "");
   dir.write("B.TIC", "");
-  const ProgramResult result = runBinary(dir.path());
+  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
   expectErrorStop(result, "Bad file name");
   EXPECT_EQ(result.output.find("DELETING"), std::string::npos) << result.output;
   EXPECT_TRUE(dir.exists("A.TIC"));
@@ -115,13 +158,15 @@ TEST(CleaningRunOnWindows, AFileHeldByAnotherProgramOrReadOnlyIsShownButNotDelet
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const ProgramResult result = runBinary(dir.path());
+  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
   CloseHandle(held);
   SetFileAttributesW(widePath(dir, L"RO.TIC").c_str(), FILE_ATTRIBUTE_NORMAL);
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_NE(result.output.find("DELETING TIC File " + padded("HELD.TIC") + kCrLf), std::string::npos);
   EXPECT_NE(result.output.find("DELETING TIC File " + padded("RO.TIC") + kCrLf), std::string::npos);
   EXPECT_TRUE(result.output.ends_with(streamTotals(2, 0, 1))) << result.output;
+  EXPECT_EQ(result.errors.rfind("tiksweep: cannot delete HELD.TIC: ", 0), 0u) << result.errors;
+  EXPECT_TRUE(linesEndInCrLf(result.errors)) << result.errors;
   EXPECT_EQ(dir.read("HELD.TIC"), "the mailer has it open");
   EXPECT_EQ(dir.read("RO.TIC"), "read-only");
 }
@@ -146,6 +191,66 @@ TEST(CleaningRunOnWindows, TheCommandLineIsTheSameAsOnLinux) {
             "--help')\r\n");
   EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
   EXPECT_FALSE(dir.exists("Tiksweep.$$$"));
+}
+
+TEST(CleaningRunOnWindows, DirectoryAndLogNamesComeFromTheWideCommandLineUnchanged) {
+  ScratchDir dir;
+  ASSERT_TRUE(CreateDirectoryW(widePath(dir, L"q\u00E9 dir").c_str(), nullptr));
+  writeWide(dir, L"q\u00E9 dir\\Q-1", "FILE KEEP.TIC\r\n");
+  writeWide(dir, L"q\u00E9 dir\\KEEP.TIC", "kept");
+  writeWide(dir, L"q\u00E9 dir\\ORPHAN.TIC", "orphan");
+  RunOptions options;
+  options.arguments = {kNoMinimumAge, "-C", "q\xC3\xA9 dir", "--log=l\xC3\xA9 x.log"};
+  const ProgramResult result = runBinary(dir.path(), options);
+  ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
+  EXPECT_TRUE(result.output.ends_with(streamTotals(2, 1, 1))) << result.output;
+  EXPECT_TRUE(existsWide(dir, L"q\u00E9 dir\\KEEP.TIC"));
+  EXPECT_FALSE(existsWide(dir, L"q\u00E9 dir\\ORPHAN.TIC"));
+  // The log is named from where the program started, and by the name typed; its lines end in
+  // CR LF, as a Windows editor reads them.
+  const std::string log = readWide(dir, L"l\u00E9 x.log");
+  EXPECT_NE(log.find(" deleted ORPHAN.TIC\r\n"), std::string::npos) << log;
+  EXPECT_TRUE(linesEndInCrLf(log)) << log;
+}
+
+TEST(CleaningRunOnWindows, AnArgumentTheConsolesCodePageCannotCarryIsRefused) {
+  ScratchDir dir;
+  dir.write("Q-1", "FILE A.TIC\r\n");
+  dir.write("ORPHAN.TIC", "");
+  RunOptions options;
+  options.arguments = {"-C", "\xE4\xB8\xAD"};  // a CJK character, in UTF-8
+  const ProgramResult result = runBinary(dir.path(), options);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.errors,
+            "tiksweep: argument '?' holds characters this console's code page cannot carry (try "
+            "'tiksweep --help')\r\n");
+  EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
+  EXPECT_FALSE(dir.exists("Tiksweep.$$$"));
+}
+
+TEST(CleaningRunOnWindows, SlashQuestionMarkIsHelpThatSpeaksOfWindows) {
+  ScratchDir dir;
+  dir.write("ORPHAN.TIC", "");
+  RunOptions options;
+  options.arguments = {"/?"};
+  const ProgramResult help = runBinary(dir.path(), options);
+  EXPECT_EQ(help.exitStatus, 0) << help.errors;
+  EXPECT_EQ(help.output.rfind("Usage: tiksweep [-n] [-C DIR]", 0), 0u) << help.output;
+  for (const char* told : {"tiksweep --help | -h | /?\r\n", "Letter\r\ncase is ignored",
+                           "schtasks /create /tn Tiksweep /sc hourly /tr \"C:\\Tools\\tiksweep.exe -C "
+                           "D:\\DB\\OUTBOUND --min-age=60 --log=D:\\DB\\tiksweep.log\"\r\n",
+                           "%ERRORLEVEL%", "if errorlevel 1 echo"})
+    EXPECT_NE(help.output.find(told), std::string::npos) << told;
+  EXPECT_EQ(help.output.find("case matters"), std::string::npos);
+  EXPECT_EQ(help.output.find("cron"), std::string::npos);
+  options.arguments = {"--", "/?"};
+  EXPECT_EQ(runBinary(dir.path(), options).exitStatus, 2) << "after --, /? is no option";
+  options.arguments = {"--dry-run=1"};
+  const ProgramResult valued = runBinary(dir.path(), options);
+  EXPECT_EQ(valued.exitStatus, 2);
+  EXPECT_EQ(valued.errors,
+            "tiksweep: option '--dry-run' takes no value (try 'tiksweep --help')\r\n");
+  EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
 }
 
 }  // namespace

@@ -12,11 +12,11 @@
 namespace tiksweep::testing {
 namespace {
 
-std::wstring wide(const std::string& text) {
+std::wstring wide(const std::string& text, UINT codePage = CP_ACP) {
   if (text.empty()) return {};
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  const int length = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring result(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(), length);
+  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), result.data(), length);
   return result;
 }
 
@@ -65,7 +65,9 @@ ProgramResult runBinary(const std::string& dir, const RunOptions& options) {
   letFileClockPass(dir);
 
   std::wstring commandLine = quoted(programPath());
-  for (const std::string& argument : options.arguments) commandLine += L" " + quoted(wide(argument));
+  // Arguments are given in UTF-8, so a test can pass any character on the wide command line.
+  for (const std::string& argument : options.arguments)
+    commandLine += L" " + quoted(wide(argument, CP_UTF8));
   const HANDLE in = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
   const HANDLE out = inheritable(wide(capture.file("stdout")), GENERIC_WRITE, CREATE_ALWAYS);
   const HANDLE err = inheritable(wide(capture.file("stderr")), GENERIC_WRITE, CREATE_ALWAYS);

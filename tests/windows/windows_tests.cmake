@@ -31,3 +31,41 @@ add_test(NAME wine.console_screen
           ${TIKSWEEP_WINE_PREFIX} ${PROJECT_SOURCE_DIR}/examples/queue ${TIKSWEEP_WINE})
 set_tests_properties(wine.console_screen PROPERTIES
   FIXTURES_REQUIRED wine TIMEOUT 120 SKIP_RETURN_CODE 77)
+
+# The Linux program, built from the same sources with the host's compiler beside the Windows
+# one, for the checks that run both builds: their runs on one directory must see each other's
+# lock, and give the same results where the Windows program does not differ on purpose.
+include(ExternalProject)
+set(TIKSWEEP_LINUX_PROGRAM ${CMAKE_BINARY_DIR}/linux-program/tiksweep)
+ExternalProject_Add(linux_program
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${CMAKE_BINARY_DIR}/linux-program
+  PREFIX ${CMAKE_BINARY_DIR}/linux-program-project
+  # Without its tests the project builds just the program; the default build step shares the
+  # outer build's jobs.
+  CMAKE_CACHE_ARGS -DCMAKE_BUILD_TYPE:STRING=RelWithDebInfo -DBUILD_TESTING:BOOL=OFF
+  # The nested build decides itself what is out of date; this only makes sure it is asked.
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${TIKSWEEP_LINUX_PROGRAM}
+  INSTALL_COMMAND "")
+
+# Names that only a Unix directory can hold, made on the Linux side of Wine, and letter case
+# beyond ASCII in two code pages.
+add_test(NAME wine.unix_names
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/unix_names_check $<TARGET_FILE:tiksweep>
+          ${TIKSWEEP_WINE_PREFIX} ${TIKSWEEP_WINE})
+set_tests_properties(wine.unix_names PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+
+# One lock for both builds: a Linux run and tiksweep.exe on one directory, each held by its
+# report while the other starts.
+add_test(NAME wine.cross_build_lock
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/cross_build_lock_check $<TARGET_FILE:tiksweep>
+          ${TIKSWEEP_WINE_PREFIX} ${TIKSWEEP_WINE} ${TIKSWEEP_LINUX_PROGRAM})
+set_tests_properties(wine.cross_build_lock PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 120)
+
+# The differential comparison: both builds on copies of the same queue directories, with the
+# same results but where the Windows program differs on purpose (and must).
+add_test(NAME wine.differential
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/differential_check $<TARGET_FILE:tiksweep>
+          ${TIKSWEEP_WINE_PREFIX} ${TIKSWEEP_WINE} ${TIKSWEEP_LINUX_PROGRAM})
+set_tests_properties(wine.differential PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
