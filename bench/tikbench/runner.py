@@ -193,7 +193,9 @@ class Bench:
 
     def command(self, variant):
         if variant in ("a", "b"):
-            return [self.binary]
+            # Each copy is made a moment before its run, far younger than the program's default
+            # minimum age: without this it would delete nothing.
+            return [self.binary, "--min-age=0"]
         if variant == "c":
             return [self.floor]
         if variant == "cg":
