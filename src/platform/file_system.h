@@ -141,8 +141,8 @@ class FileSystem {
   // kCannotMakeEntry, or else the DOS error code of that failure.
   virtual std::uint16_t extendedError() = 0;
   // The system's own words for the failure of the last failed request ("Permission denied"),
-  // without a line end or a closing period; empty when no failure was asked of the system (a
-  // request this layer refused by itself).
+  // without a line end or a closing period, or this layer's words for a refusal of its own ("a
+  // symbolic link", "not a regular file", "2 links"); empty when there are none.
   virtual std::string failureText() = 0;
 
   // Whether names that differ only in letter case name the same file.
@@ -206,13 +206,24 @@ class FileSystem {
   // The times of the named file, after following a link.
   virtual RequestStatus times(std::string_view name, FileTimes& times) = 0;
 
-  // Opens the named file for appending, creating it when it is missing, after following a link
-  // as a shell's >> does: every write lands at the end of the file, wherever another writer has
-  // taken it meanwhile. A file that is not a regular one (a FIFO, a device) gives access
+  // Opens the named file for appending: every write lands at the end of the file, wherever
+  // another writer has taken it meanwhile. A file that exists is opened after following a link;
+  // a missing one is created, but never through a link (a link to a file that does not exist
+  // gives access denied). A file that is not a regular one (a FIFO, a device) gives access
   // denied, never a wait. On failure the handle is kNoHandle.
   virtual RequestStatus openForAppend(std::string_view name, PlatformHandle& handle) = 0;
   // Makes the named directory the current one.
   virtual RequestStatus changeDirectory(std::string_view name) = 0;
+  // The full name of the current directory.
+  virtual RequestStatus currentDirectory(std::string& name) = 0;
+  // The named directory itself (after following links), for telling whether two names reach
+  // the same directory.
+  virtual RequestStatus directoryIdentity(std::string_view name, FileIdentity& identity) = 0;
+  // Where the named file lies: its directory (as directoryIdentity gives it) and its name
+  // there, after following the name when it leads through links to a file that exists; for
+  // any other name, the directory its name leads into and the name's last component.
+  virtual RequestStatus locate(std::string_view name, FileIdentity& directory,
+                               std::string& baseName) = 0;
 
   // Removes a file; never a directory (access denied).
   virtual RequestStatus remove(std::string_view name) = 0;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/wildcard_match.h"
 
@@ -118,7 +119,7 @@ std::uint8_t PosixFileSystem::dosMajor() { return kPlatformDosMajor; }
 std::uint16_t PosixFileSystem::extendedError() { return extendedError_; }
 
 std::string PosixFileSystem::failureText() {
-  if (lastErrno_ == 0) return {};
+  if (lastErrno_ == 0) return refusalWords_;
   // strerror_r in its GNU form: the text may or may not be put into the buffer.
   char buffer[256];
   return ::strerror_r(lastErrno_, buffer, sizeof buffer);
@@ -131,9 +132,10 @@ RequestStatus PosixFileSystem::failed(int error, FailedRequest request) {
   return mapped.status;
 }
 
-RequestStatus PosixFileSystem::refused(std::uint16_t dosError) {
+RequestStatus PosixFileSystem::refused(std::uint16_t dosError, std::string words) {
   extendedError_ = dosError;
   lastErrno_ = 0;
+  refusalWords_ = std::move(words);
   return RequestStatus::failure(dosError);
 }
 
@@ -221,7 +223,14 @@ RequestStatus PosixFileSystem::open(std::string_view name, AccessMode mode, Link
   int flags = accessFlags(mode) | O_CLOEXEC | O_NONBLOCK;
   if (links == LinkPolicy::refuse) flags |= O_NOFOLLOW;
   const int descriptor = retryInterrupted([&] { return ::open(path.c_str(), flags); });
-  if (descriptor < 0) return failedOnName(errno, FailedRequest::open, name);
+  if (descriptor < 0) {
+    const int error = errno;
+    struct stat link;
+    if (error == ELOOP && links == LinkPolicy::refuse && ::lstat(path.c_str(), &link) == 0 &&
+        S_ISLNK(link.st_mode))
+      return refused(dos::kAccessDenied, "a symbolic link");
+    return failedOnName(error, FailedRequest::open, name);
+  }
   // Whatever is written must go into a regular file, so a file opened for writing is checked.
   // One opened only for reading is not: the directory search found it as a regular file, and
   // should something else have taken its name since, a non-blocking read of a FIFO ends or
@@ -238,7 +247,9 @@ RequestStatus PosixFileSystem::open(std::string_view name, AccessMode mode, Link
     // that lives on somewhere else under that other name.
     if (!S_ISREG(info.st_mode) || info.st_nlink != 1) {
       closeQuietly(descriptor);
-      return refused(dos::kAccessDenied);
+      return refused(dos::kAccessDenied, !S_ISREG(info.st_mode)
+                                             ? "not a regular file"
+                                             : std::to_string(info.st_nlink) + " links");
     }
   }
   if (!isFileHandle(descriptor)) {
@@ -366,11 +377,31 @@ RequestStatus PosixFileSystem::openForAppend(std::string_view name, PlatformHand
   const SystemPath path(name);
   if (!path.valid()) return refused(dos::kInvalidName);
   // Non-blocking for the opening only: a FIFO without a reader is refused at once instead of
-  // waited for.
-  const int descriptor = retryInterrupted([&] {
-    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-  });
-  if (descriptor < 0) return failedOnName(errno, FailedRequest::open, name);
+  // waited for. A file that is there is opened through whatever links lead to it, as a shell's
+  // >> does; a missing one is made only where the name itself stands, so that a link cannot
+  // make the run create a file somewhere else. Another process may make or remove the file
+  // between the two, so each is tried again a few times.
+  int descriptor = -1;
+  for (int attempt = 0; attempt < 3 && descriptor < 0; ++attempt) {
+    descriptor = retryInterrupted([&] {
+      return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+    });
+    if (descriptor >= 0 || errno != ENOENT) break;
+    descriptor = retryInterrupted([&] {
+      return ::open(path.c_str(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                    0666);
+    });
+    if (descriptor >= 0 || errno != EEXIST) break;
+  }
+  if (descriptor < 0) {
+    const int error = errno;
+    struct stat link;
+    // Still there for the creation, still missing for the opening: a link that leads nowhere.
+    if (error == EEXIST && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+      return refused(dos::kAccessDenied, "a symbolic link to a file that does not exist");
+    return failedOnName(error, FailedRequest::open, name);
+  }
   struct stat info;
   if (::fstat(descriptor, &info) != 0) {
     const int error = errno;
@@ -379,7 +410,8 @@ RequestStatus PosixFileSystem::openForAppend(std::string_view name, PlatformHand
   }
   if (!S_ISREG(info.st_mode) || !isFileHandle(descriptor)) {
     closeQuietly(descriptor);
-    return refused(S_ISREG(info.st_mode) ? dos::kNoHandleLeft : dos::kAccessDenied);
+    return S_ISREG(info.st_mode) ? refused(dos::kNoHandleLeft)
+                                 : refused(dos::kAccessDenied, "not a regular file");
   }
   const int flags = ::fcntl(descriptor, F_GETFL);
   if (flags == -1 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1) {
@@ -397,6 +429,44 @@ RequestStatus PosixFileSystem::changeDirectory(std::string_view name) {
   if (retryInterrupted([&] { return ::chdir(path.c_str()); }) != 0)
     return failed(errno, FailedRequest::search);  // a missing directory is "path not found"
   return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::currentDirectory(std::string& name) {
+  name.clear();
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return failed(errno, FailedRequest::search);
+  name = buffer;
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::directoryIdentity(std::string_view name, FileIdentity& identity) {
+  identity = {};
+  const SystemPath path(name);
+  if (!path.valid()) return refused(dos::kInvalidName);
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return failed(errno, FailedRequest::search);
+  if (!S_ISDIR(info.st_mode)) return failed(ENOTDIR, FailedRequest::search);
+  identity = FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                          static_cast<std::uint64_t>(info.st_ino)};
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::locate(std::string_view name, FileIdentity& directory,
+                                      std::string& baseName) {
+  directory = {};
+  baseName.clear();
+  const SystemPath path(name);
+  if (!path.valid() || name.empty()) return refused(dos::kInvalidName);
+  // Where the links lead, for a file that is there; the name as it stands otherwise.
+  char resolved[PATH_MAX];
+  std::string where = ::realpath(path.c_str(), resolved) != nullptr ? resolved : std::string(name);
+  while (where.size() > 1 && where.back() == '/') where.pop_back();
+  const auto slash = where.rfind('/');
+  baseName = slash == std::string::npos ? where : where.substr(slash + 1);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : where.substr(0, slash);
+  return directoryIdentity(folder, directory);
 }
 
 RequestStatus PosixFileSystem::remove(std::string_view name) {

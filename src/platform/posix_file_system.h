@@ -56,6 +56,10 @@ class PosixFileSystem final : public FileSystem {
   RequestStatus times(std::string_view name, FileTimes& times) override;
   RequestStatus openForAppend(std::string_view name, PlatformHandle& handle) override;
   RequestStatus changeDirectory(std::string_view name) override;
+  RequestStatus currentDirectory(std::string& name) override;
+  RequestStatus directoryIdentity(std::string_view name, FileIdentity& identity) override;
+  RequestStatus locate(std::string_view name, FileIdentity& directory,
+                       std::string& baseName) override;
   RequestStatus remove(std::string_view name) override;
   RequestStatus attributes(std::string_view name, std::uint8_t& attributes) override;
 
@@ -63,7 +67,8 @@ class PosixFileSystem final : public FileSystem {
   struct Search;
 
   RequestStatus failed(int error, FailedRequest request);
-  RequestStatus refused(std::uint16_t dosError);
+  // A refusal of this layer's own, with its words for it when it has any.
+  RequestStatus refused(std::uint16_t dosError, std::string words = {});
   RequestStatus failedOnName(int error, FailedRequest request, std::string_view name);
   RequestStatus failedOnHandle(int error, FailedRequest request, PlatformHandle handle);
   RequestStatus nextMatch(FindBuffer& found, std::uint16_t whenExhausted);
@@ -72,6 +77,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<Search> search_;
   std::uint16_t extendedError_ = 0;
   int lastErrno_ = 0;  // 0 when the last failure was this layer's own refusal
+  std::string refusalWords_;  // the words for that refusal
 };
 
 }  // namespace tiksweep

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -120,6 +122,7 @@ RequestStatus WindowsFileSystem::failed(std::uint32_t error, FailedRequest reque
   const MappedFailure mapped = mapWin32Error(error, request);
   extendedError_ = mapped.extendedError;
   lastSystemError_ = error;
+  refusalWords_.clear();
   return mapped.status;
 }
 
@@ -127,9 +130,10 @@ RequestStatus WindowsFileSystem::failedNow(FailedRequest request) {
   return failed(GetLastError(), request);
 }
 
-RequestStatus WindowsFileSystem::refused(std::uint16_t dosError) {
+RequestStatus WindowsFileSystem::refused(std::uint16_t dosError, std::string words) {
   extendedError_ = dosError;
   lastSystemError_ = dosError;  // the Win32 code of the same meaning
+  refusalWords_ = std::move(words);
   return RequestStatus::failure(dosError);
 }
 
@@ -270,13 +274,13 @@ RequestStatus WindowsFileSystem::openChecked(std::string_view name, std::uint32_
   const HANDLE file = CreateFileW(wide.c_str(), access | FILE_READ_ATTRIBUTES, kShareEverything,
                                   nullptr, disposition, flags, nullptr);
   if (!isValid(file)) return failedNow(request);
-  auto refuse = [&](std::uint16_t dosError) {
+  auto refuse = [&](std::uint16_t dosError, std::string words) {
     closeQuietly(file);
-    return refused(dosError);
+    return refused(dosError, std::move(words));
   };
   // A console, a printer or a pipe (reached through a device name such as CON or NUL in any
   // directory) is no file to work on, and reading one could wait forever.
-  if (GetFileType(file) != FILE_TYPE_DISK) return refuse(dos::kAccessDenied);
+  if (GetFileType(file) != FILE_TYPE_DISK) return refuse(dos::kAccessDenied, "not a regular file");
   if (refuseLinks || writing) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(file, &info)) {
@@ -285,11 +289,13 @@ RequestStatus WindowsFileSystem::openChecked(std::string_view name, std::uint32_
       return failed(error, request);
     }
     if (refuseLinks && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-      return refuse(dos::kAccessDenied);
+      return refuse(dos::kAccessDenied, "a symbolic link");
     // A second name (a hard link) would let the writes, and the cut to length 0, reach a file
     // that lives on somewhere else under that other name.
-    if (writing && ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || info.nNumberOfLinks != 1))
-      return refuse(dos::kAccessDenied);
+    if (writing && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      return refuse(dos::kAccessDenied, "not a regular file");
+    if (writing && info.nNumberOfLinks != 1)
+      return refuse(dos::kAccessDenied, std::to_string(info.nNumberOfLinks) + " links");
   }
   handle = enter(file);
   if (handle == kNoHandle) {
@@ -326,7 +332,81 @@ RequestStatus WindowsFileSystem::changeDirectory(std::string_view name) {
 }
 
 std::string WindowsFileSystem::failureText() {
+  if (!refusalWords_.empty()) return refusalWords_;
   return lastSystemError_ == 0 ? std::string() : win32ErrorText(lastSystemError_);
+}
+
+RequestStatus WindowsFileSystem::currentDirectory(std::string& name) {
+  name.clear();
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  std::wstring wide(length, L'\0');
+  const DWORD got = length == 0 ? 0 : GetCurrentDirectoryW(length, wide.data());
+  if (got == 0 || got >= length) return failedNow(FailedRequest::search);
+  wide.resize(got);
+  if (!codePageFromWide(oemCodePage_, wide, name)) return refused(dos::kInvalidName);
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::identityOfDirectory(const std::wstring& path,
+                                                     FileIdentity& identity) {
+  identity = {};
+  // Backup semantics open a directory; no access is asked, so no sharing can be in the way.
+  const HANDLE directory = CreateFileW(path.c_str(), 0, kShareEverything, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (!isValid(directory)) return failedNow(FailedRequest::search);
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool read = GetFileInformationByHandle(directory, &info);
+  const DWORD error = GetLastError();
+  closeQuietly(directory);
+  if (!read) return failed(error, FailedRequest::search);
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return failed(ERROR_DIRECTORY, FailedRequest::search);
+  identity = FileIdentity{info.dwVolumeSerialNumber,
+                          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::directoryIdentity(std::string_view name, FileIdentity& identity) {
+  std::wstring wide;
+  if (!wideFromCodePage(oemCodePage_, name, wide) || wide.empty()) return refused(dos::kInvalidName);
+  return identityOfDirectory(wide, identity);
+}
+
+RequestStatus WindowsFileSystem::locate(std::string_view name, FileIdentity& directory,
+                                        std::string& baseName) {
+  directory = {};
+  baseName.clear();
+  std::wstring wide;
+  if (!wideFromCodePage(oemCodePage_, name, wide) || wide.empty()) return refused(dos::kInvalidName);
+  std::wstring where(GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
+  const DWORD got =
+      where.empty() ? 0 : GetFullPathNameW(wide.c_str(), static_cast<DWORD>(where.size()),
+                                           where.data(), nullptr);
+  if (got == 0 || got >= where.size()) return failedNow(FailedRequest::search);
+  where.resize(got);
+  // A file that is there is taken where its links lead.
+  const HANDLE file = CreateFileW(where.c_str(), 0, kShareEverything, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (isValid(file)) {
+    std::wstring resolved(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(file, resolved.data(),
+                                             static_cast<DWORD>(resolved.size()), 0);
+    if (length >= resolved.size()) {
+      resolved.assign(length, L'\0');
+      length = GetFinalPathNameByHandleW(file, resolved.data(),
+                                         static_cast<DWORD>(resolved.size()), 0);
+    }
+    closeQuietly(file);
+    if (length > 0 && length < resolved.size()) where.assign(resolved, 0, length);
+  }
+  while (where.size() > 1 && (where.back() == L'\\' || where.back() == L'/')) where.pop_back();
+  const auto separator = where.find_last_of(L"\\/");
+  if (separator == std::wstring::npos) return refused(dos::kInvalidName);
+  if (!codePageFromWide(oemCodePage_, std::wstring_view(where).substr(separator + 1), baseName))
+    return refused(dos::kInvalidName);
+  std::wstring folder = where.substr(0, separator);
+  if (folder.empty() || folder.back() == L':' || folder.back() == L'?') folder += L'\\';
+  return identityOfDirectory(folder, directory);
 }
 
 RequestStatus WindowsFileSystem::read(PlatformHandle handle, void* buffer, std::size_t size,

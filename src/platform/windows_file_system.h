@@ -90,6 +90,10 @@ class WindowsFileSystem final : public FileSystem {
   RequestStatus openForAppend(std::string_view name, PlatformHandle& handle) override;
   // Makes the named directory the current one.
   RequestStatus changeDirectory(std::string_view name) override;
+  RequestStatus currentDirectory(std::string& name) override;
+  RequestStatus directoryIdentity(std::string_view name, FileIdentity& identity) override;
+  RequestStatus locate(std::string_view name, FileIdentity& directory,
+                       std::string& baseName) override;
   // The system's own words for the last failed request, in UTF-8, without a line end or a
   // closing period; "" before any failure.
   std::string failureText() override;
@@ -99,7 +103,9 @@ class WindowsFileSystem final : public FileSystem {
 
   RequestStatus failed(std::uint32_t error, FailedRequest request);
   RequestStatus failedNow(FailedRequest request);  // with GetLastError()
-  RequestStatus refused(std::uint16_t dosError);
+  // A refusal of this layer's own, with its words for it when it has any.
+  RequestStatus refused(std::uint16_t dosError, std::string words = {});
+  RequestStatus identityOfDirectory(const std::wstring& path, FileIdentity& identity);
   RequestStatus nextMatch(FindBuffer& found, std::uint16_t whenExhausted);
   void endSearch();
   // Opens name with the access, disposition and flags given and checks what it reached; gives
@@ -123,6 +129,7 @@ class WindowsFileSystem final : public FileSystem {
   std::vector<void*> handles_;  // index 0 is handle 5; nullptr marks a free number
   std::uint16_t extendedError_ = 0;
   std::uint32_t lastSystemError_ = 0;
+  std::string refusalWords_;  // the words of the last refusal of this layer's own
 };
 
 }  // namespace tiksweep

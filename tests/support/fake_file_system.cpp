@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/wildcard_match.h"
 
@@ -173,6 +174,12 @@ RequestStatus FakeFileSystem::fail(std::uint16_t dosError) {
   return RequestStatus::failure(dosError);
 }
 
+RequestStatus FakeFileSystem::refuse(std::uint16_t dosError, std::string words) {
+  extendedError_ = dosError;
+  failureText_ = std::move(words);
+  return RequestStatus::failure(dosError);
+}
+
 FakeFileSystem::Entry* FakeFileSystem::find(std::string_view name) {
   for (auto& e : entries_)
     if (e.name == name) return &e;
@@ -255,13 +262,14 @@ RequestStatus FakeFileSystem::open(std::string_view name, AccessMode mode, LinkP
   Entry* e = find(name);
   if (e == nullptr) return fail(dos::kFileNotFound);
   if (e->kind == Kind::symlink) {
-    if (links == LinkPolicy::refuse) return fail(dos::kAccessDenied);
+    if (links == LinkPolicy::refuse) return refuse(dos::kAccessDenied, "a symbolic link");
     e = resolve(name);
     if (e == nullptr) return fail(dos::kFileNotFound);
   }
-  if (e->kind != Kind::regular) return fail(dos::kAccessDenied);
-  if (mode != AccessMode::readOnly && (e->readOnly || e->links != 1))
-    return fail(dos::kAccessDenied);
+  if (e->kind != Kind::regular) return refuse(dos::kAccessDenied, "not a regular file");
+  if (mode != AccessMode::readOnly && e->readOnly) return fail(dos::kAccessDenied);
+  if (mode != AccessMode::readOnly && e->links != 1)
+    return refuse(dos::kAccessDenied, std::to_string(e->links) + " links");
   handle = nextHandle_++;
   handles_[handle] = OpenFile{e->inode, mode, 0};
   return RequestStatus::success();
@@ -398,12 +406,15 @@ RequestStatus FakeFileSystem::openForAppend(std::string_view name, PlatformHandl
   handle = kNoHandle;
   if (auto injected = enter(Request::openForAppend)) return *injected;
   Entry* e = resolve(name);
-  if (e == nullptr && find(name) == nullptr) {
+  if (e == nullptr && find(name) != nullptr)
+    return refuse(dos::kAccessDenied, "a symbolic link to a file that does not exist");
+  if (e == nullptr) {
     entries_.push_back({std::string(name), Kind::regular, {}, false, {}, nextInode_++, {}, 1});
     stamp(entries_.back());
     e = &entries_.back();
   }
-  if (e == nullptr || e->kind != Kind::regular || e->readOnly) return fail(dos::kAccessDenied);
+  if (e->kind != Kind::regular) return refuse(dos::kAccessDenied, "not a regular file");
+  if (e->readOnly) return fail(dos::kAccessDenied);
   handle = nextHandle_++;
   handles_[handle] = OpenFile{e->inode, AccessMode::writeOnly, e->data.size(), false, true};
   return RequestStatus::success();
@@ -412,6 +423,23 @@ RequestStatus FakeFileSystem::openForAppend(std::string_view name, PlatformHandl
 RequestStatus FakeFileSystem::changeDirectory(std::string_view name) {
   if (auto injected = enter(Request::changeDirectory)) return *injected;
   directoryChanges_.emplace_back(name);
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::currentDirectory(std::string& name) {
+  name = "/queue";
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::directoryIdentity(std::string_view, FileIdentity& identity) {
+  identity = FileIdentity{1, 1};
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::locate(std::string_view name, FileIdentity& directory,
+                                     std::string& baseName) {
+  directory = FileIdentity{1, 1};
+  baseName.assign(name);
   return RequestStatus::success();
 }
 

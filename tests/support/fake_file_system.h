@@ -139,6 +139,11 @@ class FakeFileSystem : public FileSystem {
   RequestStatus times(std::string_view name, FileTimes& times) override;
   RequestStatus openForAppend(std::string_view name, PlatformHandle& handle) override;
   RequestStatus changeDirectory(std::string_view name) override;
+  // The fake's one directory is "/queue", whatever it was changed to; every name is in it.
+  RequestStatus currentDirectory(std::string& name) override;
+  RequestStatus directoryIdentity(std::string_view name, FileIdentity& identity) override;
+  RequestStatus locate(std::string_view name, FileIdentity& directory,
+                       std::string& baseName) override;
   RequestStatus remove(std::string_view name) override;
   RequestStatus attributes(std::string_view name, std::uint8_t& attributes) override;
 
@@ -166,6 +171,8 @@ class FakeFileSystem : public FileSystem {
   // Counts the call, runs hooks, and gives the injected status if a fault fires.
   std::optional<RequestStatus> enter(Request request);
   RequestStatus fail(std::uint16_t dosError);
+  // A refusal of the platform's own, with its words.
+  RequestStatus refuse(std::uint16_t dosError, std::string words);
   RequestStatus scanNext(FindBuffer& found);  // the search step of findFirst and findNext
   Entry* find(std::string_view name);
   const Entry* find(std::string_view name) const;
