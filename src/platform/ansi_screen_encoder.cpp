@@ -51,7 +51,8 @@ std::string graphicRendition(std::uint8_t attribute) {
   return out;
 }
 
-AnsiScreenEncoder::AnsiScreenEncoder(int width, bool utf8) : width_(width), utf8_(utf8) {}
+AnsiScreenEncoder::AnsiScreenEncoder(int width, bool utf8, bool colors)
+    : width_(width), utf8_(utf8), showsColors_(colors) {}
 
 void AnsiScreenEncoder::scrollRows(int lastRow, int count) {
   frame_ += "\x1b[1;";
@@ -67,9 +68,13 @@ void AnsiScreenEncoder::scrollRows(int lastRow, int count) {
 void AnsiScreenEncoder::drawCells(int row, int column, std::span<const ScreenCell> cells) {
   moveCursor(row, column);
   for (const ScreenCell& cell : cells) {
-    if (colors_ != cell.attribute) {
-      frame_ += graphicRendition(cell.attribute);
-      colors_ = cell.attribute;
+    // Without colours only two renditions are left, told apart as 0 and 1.
+    const int shown = showsColors_ ? cell.attribute : reversedWithoutColors(cell.attribute);
+    if (colors_ != shown) {
+      frame_ += showsColors_ ? graphicRendition(cell.attribute)
+                : shown   ? std::string("\x1b[0;7m")
+                          : std::string("\x1b[0m");
+      colors_ = shown;
     }
     if (cell.glyph < 0x80) {
       frame_ += static_cast<char>(cell.glyph);

@@ -11,6 +11,8 @@
 // number is mapped by name: blue 1 is ANSI 4, cyan 3 is ANSI 6, red 4 is ANSI 1, brown 6 is
 // ANSI 3 (dark yellow); 8-15 are the bright ANSI colours 90-97; blink is SGR 5. Every change
 // starts from SGR 0, so nothing the terminal had on before (bold, underline, reverse) stays.
+// Without colours, a cell is shown in the terminal's own colours, or reversed (SGR 7) where
+// its background is the lighter of its two colours.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +37,9 @@ std::string graphicRendition(std::uint8_t attribute);
 
 class AnsiScreenEncoder {
  public:
-  // utf8: glyphs beyond ASCII go out as UTF-8; else each is one placeholder, '?'.
-  AnsiScreenEncoder(int width, bool utf8);
+  // utf8: glyphs beyond ASCII go out as UTF-8; else each is one placeholder, '?'. colors:
+  // the attributes' colours are shown; else only reverse video where a cell needs it.
+  AnsiScreenEncoder(int width, bool utf8, bool colors = true);
 
   void scrollRows(int lastRow, int count);
   void drawCells(int row, int column, std::span<const ScreenCell> cells);
@@ -66,6 +69,7 @@ class AnsiScreenEncoder {
 
   int width_;
   bool utf8_;
+  bool showsColors_;
   std::string frame_;
   std::string taken_;  // the last frame taken, its storage kept from frame to frame
   bool framed_ = false;  // a frame was taken

@@ -197,6 +197,7 @@ namespace {
 bool writeAll(int descriptor, std::string_view bytes) {
   const char* next = bytes.data();
   std::size_t left = bytes.size();
+  errno = 0;
   while (left > 0) {
     const ssize_t n = write(descriptor, next, left);
     if (n < 0 && errno == EINTR) continue;
@@ -209,7 +210,18 @@ bool writeAll(int descriptor, std::string_view bytes) {
 
 }  // namespace
 
-bool PosixTerminal::writeOutput(std::string_view bytes) { return writeAll(STDOUT_FILENO, bytes); }
+bool PosixTerminal::writeOutput(std::string_view bytes) {
+  if (writeAll(STDOUT_FILENO, bytes)) return true;
+  if (outputFailure_.empty()) {
+    // A write that took nothing set no errno.
+    char buffer[256];
+    outputFailure_ = errno != 0 ? ::strerror_r(errno, buffer, sizeof buffer)
+                                : "the output takes no more";
+  }
+  return false;
+}
+
+std::string PosixTerminal::outputFailure() { return outputFailure_; }
 
 bool PosixTerminal::writeError(std::string_view bytes) { return writeAll(STDERR_FILENO, bytes); }
 
@@ -221,7 +233,8 @@ bool PosixTerminal::errorIsOutputTerminal() {
 }
 
 void PosixTerminal::startScreen(int width, int) {
-  screen_.emplace(width, localeIsUtf8());
+  const char* noColor = getenv("NO_COLOR");
+  screen_.emplace(width, localeIsUtf8(), noColor == nullptr || noColor[0] == '\0');
 }
 
 void PosixTerminal::scrollRows(int lastRow, int count) { screen_->scrollRows(lastRow, count); }

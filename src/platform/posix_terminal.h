@@ -39,6 +39,7 @@ class PosixTerminal : public Terminal {
   Size size() override;
   bool localeIsUtf8() override;
   bool writeOutput(std::string_view bytes) override;
+  std::string outputFailure() override;
   bool writeError(std::string_view bytes) override;
   std::string_view lineEnd() const override { return kPosixLineEnd; }
   bool errorIsOutputTerminal() override;
@@ -67,6 +68,7 @@ class PosixTerminal : public Terminal {
   bool restoresScreenOnSignal_ = false;
   std::pair<int, int> publishedCursor_{0, 0};
   std::string restoreScratch_;  // where they are made, its storage kept
+  std::string outputFailure_;
 };
 
 }  // namespace tiksweep

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tiksweep {
@@ -22,6 +23,13 @@ struct ScreenCell {
   char32_t glyph = U' ';
   std::uint8_t attribute = 0x07;
 };
+
+// Whether a cell of attribute is shown in reverse video where there are no colours: its
+// background (0-7) lies further along the palette than its foreground's low three bits, as
+// DELETING's does.
+inline bool reversedWithoutColors(std::uint8_t attribute) {
+  return ((attribute >> 4) & 0x07) > (attribute & 0x07);
+}
 
 class Terminal {
  public:
@@ -49,6 +57,9 @@ class Terminal {
   // Writes every byte to standard output, retrying interruptions and short writes. Gives false
   // when some bytes could not be written (a closed pipe, a full disk); nothing is retried then.
   virtual bool writeOutput(std::string_view bytes) = 0;
+  // The system's words for why the first write to standard output that failed did (a closed
+  // pipe, a full disk); empty while none has failed, the frames of the screen included.
+  virtual std::string outputFailure() = 0;
   // The same for standard error, where the diagnostics go.
   virtual bool writeError(std::string_view bytes) = 0;
   // How the text lines written to standard error end here: "\n" on POSIX, "\r\n" on Windows.
@@ -58,7 +69,9 @@ class Terminal {
 
   // The full-screen report on a terminal of width x height cells (rows and columns from 1).
   // The console describes each frame with the requests below and then shows it: the frame's
-  // changes reach the terminal together, at once, and the first frame hides the cursor.
+  // changes reach the terminal together, at once, and the first frame hides the cursor. Where
+  // the user asked for no colours (NO_COLOR set and not empty), cells are shown without them;
+  // a cell whose background is the lighter of its two colours is shown in reverse video.
   virtual void startScreen(int width, int height) = 0;
   // Rows 1 to lastRow move up by count rows; what the rows that come in show is not known.
   virtual void scrollRows(int lastRow, int count) = 0;

@@ -40,8 +40,8 @@ WindowsConsoleScreen::Area WindowsConsoleScreen::windowArea(HANDLE output) {
   return area;
 }
 
-WindowsConsoleScreen::WindowsConsoleScreen(HANDLE output, Area area)
-    : output_(output), area_(area),
+WindowsConsoleScreen::WindowsConsoleScreen(HANDLE output, Area area, bool colors)
+    : output_(output), area_(area), colors_(colors),
       copy_(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height)) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   ++calls_;
@@ -104,7 +104,11 @@ void WindowsConsoleScreen::drawCells(int row, int column, std::span<const Screen
     const ScreenCell& from = cells[static_cast<std::size_t>(target - column)];
     CHAR_INFO& to = cell(row, target);
     to.Char.UnicodeChar = from.glyph <= 0xFFFF ? static_cast<wchar_t>(from.glyph) : kPlaceholder;
-    to.Attributes = consoleAttribute(from.attribute);
+    to.Attributes = colors_ ? consoleAttribute(from.attribute)
+                    : reversedWithoutColors(from.attribute)
+                        ? static_cast<WORD>(((savedAttribute_ & 0x0F) << 4) |
+                                            ((savedAttribute_ & 0xF0) >> 4))
+                        : static_cast<WORD>(savedAttribute_ & 0xFF);
   }
   markDrawn(row, column, last);
 }

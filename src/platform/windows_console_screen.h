@@ -48,7 +48,9 @@ class WindowsConsoleScreen {
 
   // Reads what the console shows in area, the text attribute, the cursor's look and the output
   // mode, as they are found before the first frame. area is never empty.
-  WindowsConsoleScreen(HANDLE output, Area area);
+  // colors: the report's colours are shown; else the colours found at start, swapped where a
+  // cell is to stand in reverse video.
+  WindowsConsoleScreen(HANDLE output, Area area, bool colors = true);
 
   // The requests of terminal.h, rows and columns from 1 within the area. Cells beyond the
   // area's right edge are dropped.
@@ -80,6 +82,7 @@ class WindowsConsoleScreen {
 
   HANDLE output_;
   Area area_;
+  bool colors_;
   std::vector<CHAR_INFO> copy_;  // what the console shows in the area, row by row
   WORD savedAttribute_ = 0x07;
   CONSOLE_CURSOR_INFO savedCursor_{25, TRUE};

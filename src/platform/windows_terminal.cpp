@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
+
+#include "platform/windows_system.h"
 
 namespace tiksweep {
 
@@ -111,12 +114,19 @@ bool WindowsTerminal::writeOutput(std::string_view bytes) {
   while (left > 0) {
     DWORD count = 0;
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
-    if (!WriteFile(output, next, chunk, &count, nullptr) || count == 0) return false;
+    if (!WriteFile(output, next, chunk, &count, nullptr) || count == 0) {
+      const DWORD error = GetLastError();
+      if (outputFailure_.empty())
+        outputFailure_ = error != 0 ? win32ErrorText(error) : "the output takes no more";
+      return false;
+    }
     next += count;
     left -= count;
   }
   return true;
 }
+
+std::string WindowsTerminal::outputFailure() { return outputFailure_; }
 
 bool WindowsTerminal::writeToConsole(std::string_view utf8) {
   std::string text = pendingUtf8_;
@@ -147,7 +157,8 @@ void WindowsTerminal::startScreen(int width, int height) {
   window.width = std::min(width, window.width);
   window.height = std::min(height, window.height);
   if (window.width < 1 || window.height < 1) return;  // no console: no screen to draw
-  screen_.emplace(GetStdHandle(STD_OUTPUT_HANDLE), window);
+  const char* noColor = getenv("NO_COLOR");
+  screen_.emplace(GetStdHandle(STD_OUTPUT_HANDLE), window, noColor == nullptr || noColor[0] == '\0');
 }
 
 void WindowsTerminal::scrollRows(int lastRow, int count) {

@@ -44,6 +44,7 @@ class WindowsTerminal : public Terminal {
   // True for a console: writeOutput gives it the glyphs as wide characters.
   bool localeIsUtf8() override;
   bool writeOutput(std::string_view bytes) override;
+  std::string outputFailure() override;
   void startScreen(int width, int height) override;
   void scrollRows(int lastRow, int count) override;
   void drawCells(int row, int column, std::span<const ScreenCell> cells) override;
@@ -79,6 +80,7 @@ class WindowsTerminal : public Terminal {
   WindowsConsoleScreen::Area area();
 
   bool outputIsConsole_;
+  std::string outputFailure_;
   bool inputIsConsole_;
   std::optional<WindowsConsoleScreen::Area> area_;
   std::optional<WindowsConsoleScreen> screen_;

@@ -45,31 +45,45 @@ TEST(WholeRunScreen, TheRoadOfOneRunCellByCell) {
   EXPECT_TRUE(dir.exists("ABCD1234.TIC") && dir.exists("KEEP.TIC"));
 }
 
-TEST(WholeRunScreen, DeletingStandsInBlueOnLightGreyBeforeTheDeletionIsRequested) {
+// The totals cover the deletion line at the end, so the deletion itself is held up for a while:
+// the line must already stand on the screen, in its colours, while it waits. Where the user asked
+// for no colours, the screen has none, and DELETING stands in reverse video instead.
+TEST(WholeRunScreen, DeletingStandsInItsColoursBeforeTheDeletionIsRequested) {
   SKIP_WITHOUT_TMUX();
   if (testing::runIn(ScratchDir().path(), "strace -V").status != 0) GTEST_SKIP() << "no strace";
-  ScratchDir dir;
-  dir.write("Q-1", "FILE KEEP.TIC\r\n");
-  dir.write("KEEP.TIC", "");
-  dir.write("ORPHAN.TIC", "");
-  // The totals cover the deletion line at the end, so the deletion itself is held up for a
-  // while: the line must already stand on the screen, in its colours, while it waits.
-  TmuxPane pane(80, 25);
-  // LeakSanitizer cannot run under a tracer; a sanitizer build leaves it out here.
-  pane.start("ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=unlink,unlinkat -e inject=unlink,unlinkat:delay_enter=3s " +
-                 shellQuote(TIKSWEEP_BINARY) + " " + testing::kNoMinimumAge,
-             dir.path());
-  ASSERT_TRUE(pane.waitForText("DELETING TIC File ORPHAN.TIC"));
-  const testing::ShownCells shown = pane.capture();
-  EXPECT_TRUE(dir.exists("ORPHAN.TIC")) << "the line is shown before the deletion";
-  for (int column = 20; column <= 29; ++column) {
-    const bool deleting = column >= 21 && column <= 28;
-    EXPECT_EQ(shown[11][column - 1].foreground, deleting ? 4 : 15) << column;
-    EXPECT_EQ(shown[11][column - 1].background, deleting ? 7 : 4) << column;
+  for (const bool colors : {true, false}) {
+    SCOPED_TRACE(colors ? "colours" : "NO_COLOR");
+    ScratchDir dir;
+    dir.write("Q-1", "FILE KEEP.TIC\r\n");
+    dir.write("KEEP.TIC", "");
+    dir.write("ORPHAN.TIC", "");
+    TmuxPane pane(80, 25);
+    // LeakSanitizer cannot run under a tracer; a sanitizer build leaves it out here.
+    pane.start(std::string(colors ? "" : "NO_COLOR=1 ") +
+                   "ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=unlink,unlinkat -e "
+                   "inject=unlink,unlinkat:delay_enter=3s " +
+                   shellQuote(TIKSWEEP_BINARY) + " " + testing::kNoMinimumAge,
+               dir.path());
+    ASSERT_TRUE(pane.waitForText("DELETING TIC File ORPHAN.TIC"));
+    const testing::ShownCells shown = pane.capture();
+    EXPECT_TRUE(dir.exists("ORPHAN.TIC")) << "the line is shown before the deletion";
+    for (int column = 20; column <= 29; ++column) {
+      SCOPED_TRACE(column);
+      const bool deleting = column >= 21 && column <= 28;
+      const testing::ShownCell& cell = shown[11][column - 1];
+      EXPECT_EQ(cell.foreground, colors ? (deleting ? 4 : 15) : -1);
+      EXPECT_EQ(cell.background, colors ? (deleting ? 7 : 4) : -1);
+      EXPECT_EQ(cell.reverse, !colors && deleting);
+    }
+    if (!colors) {
+      for (int row = 1; row <= 25; ++row)
+        for (const testing::ShownCell& cell : shown[row - 1])
+          ASSERT_TRUE(cell.foreground == -1 && cell.background == -1) << "row " << row;
+    }
+    ASSERT_TRUE(pane.waitForExit());
+    EXPECT_EQ(pane.exitStatus(), 0);
+    EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
   }
-  ASSERT_TRUE(pane.waitForExit());
-  EXPECT_EQ(pane.exitStatus(), 0);
-  EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 namespace tiksweep::testing {
 
 bool FakeTerminal::writeOutput(std::string_view bytes) {
+  if (failedOutput) return false;
   events.push_back("write");
   output += bytes;
   writes.emplace_back(bytes);
@@ -38,6 +39,7 @@ void FakeTerminal::enterRunMode(bool drawsScreen) {
 }
 
 void FakeTerminal::restoreMode() {
+  if (onRestore) onRestore();
   events.push_back("restore");
   inRunMode = false;
 }

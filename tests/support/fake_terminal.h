@@ -4,6 +4,7 @@
 // the real terminal uses, so that tests can read the screen back with an ANSI interpreter.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ class FakeTerminal : public Terminal {
   Size windowSize{80, 25};
   // Keys typed before the wait; discardTypedKeys drops them.
   int typedKeys = 0;
+  // Runs when the terminal's settings are handed back, before anything else happens then.
+  std::function<void()> onRestore;
+  // Standard output that takes nothing, as a full disk: every write fails with these words.
+  bool failedOutput = false;
+  std::string outputFailureWords = "No space left on device";
 
   // What happened, in order: "write", "enter", "restore", "pause", "discard", "wait".
   std::vector<std::string> events;
@@ -48,6 +54,7 @@ class FakeTerminal : public Terminal {
   bool localeIsUtf8() override { return utf8; }
   bool writeOutput(std::string_view bytes) override;
   std::string_view lineEnd() const override { return "\n"; }
+  std::string outputFailure() override { return failedOutput ? outputFailureWords : ""; }
   bool writeError(std::string_view bytes) override {
     errors += bytes;
     return true;
