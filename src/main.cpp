@@ -6,6 +6,7 @@
 #include "console/run_log.h"
 #include "platform/command_line.h"
 #include "platform/native_platform.h"
+#include "run/log_check.h"
 #include "run/run_driver.h"
 
 namespace {
@@ -42,6 +43,10 @@ int main(int argc, char* argv[]) {
   // The log's name is taken from where the program was started, as with make -C, so it is
   // opened before the directory changes; either failure touches nothing of the queue.
   if (command.logFile) {
+    // Before it is made: a log the run would read, write into or delete is no log.
+    if (const auto runFile =
+            tiksweep::logIsRunFile(*fileSystem, *command.logFile, command.directory.value_or(".")))
+      return refuse("cannot use the log '" + *command.logFile + "': it would be " + *runFile);
     if (const auto failed = log.open(*command.logFile))
       return refuse("cannot open the log '" + *command.logFile + "': " + *failed);
   }

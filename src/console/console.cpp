@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console_state.h"
+#include "console/escaped_controls.h"
 #include "console/integer_text.h"
 #include "console/run_error.h"
 #include "console/sequential_files.h"
@@ -90,12 +91,39 @@ void Console::present() {
   renderer_->frame(*model_, model_->takeEvents(), terminal_);
 }
 
+namespace {
+
+void writeDiagnostic(Terminal& terminal, std::string_view line) {
+  std::string text = "tiksweep: ";
+  text += withControlsEscaped(line);
+  text += terminal.lineEnd();
+  // Standard error that takes nothing more (closed, full) has nobody to tell either.
+  (void)terminal.writeError(text);
+}
+
+}  // namespace
+
+void Console::diagnostic(std::string_view line) {
+  if (diagnosticsWouldBreakScreen_ && !restored_) {
+    heldDiagnostics_.emplace_back(line);
+    return;
+  }
+  writeDiagnostic(terminal_, line);
+}
+
 void Console::restore() {
   if (restored_) return;
   restored_ = true;
   if (model_)
     terminal_.restoreScreen(model_->cursorRow(), std::min(model_->cursorColumn(), width_));
   terminal_.restoreMode();
+  for (const std::string& line : heldDiagnostics_) writeDiagnostic(terminal_, line);
+  heldDiagnostics_.clear();
+  const std::string failure = terminal_.outputFailure();
+  if (!failure.empty()) {
+    reportFailed_ = true;
+    writeDiagnostic(terminal_, "write error on standard output: " + failure);
+  }
 }
 
 void consoleSetColors(Console& console, std::int16_t foreground, std::int16_t background,
@@ -123,14 +151,7 @@ void consoleWriteInteger(Console& console, std::int16_t value, bool lineEnd,
   console.write(integerText(value), lineEnd);
 }
 
-void consoleDiagnostic(Console& console, std::string_view line) {
-  if (console.diagnosticsWouldBreakScreen()) return;
-  std::string text = "tiksweep: ";
-  text += line;
-  text += console.terminal().lineEnd();
-  // Standard error that takes nothing more (closed, full) has nobody to tell either.
-  (void)console.terminal().writeError(text);
-}
+void consoleDiagnostic(Console& console, std::string_view line) { console.diagnostic(line); }
 
 int endProgram(Console& console, OpenFileTable& files, SourceLocation where) {
   sequentialCloseAll(files, where);

@@ -29,9 +29,9 @@ void consoleWrite(Console& console, std::string_view text, bool lineEnd,
 void consoleWriteInteger(Console& console, std::int16_t value, bool lineEnd,
                          SourceLocation where = SourceLocation::current());
 
-// One diagnostic line on standard error, "tiksweep: " and line, unless the full-screen report is
-// drawn on the terminal standard error goes to: there it would break the screen, which shows the
-// same news itself.
+// One diagnostic line on standard error, "tiksweep: " and line, with the control bytes of the
+// names in it escaped. While the full-screen report is drawn on the terminal standard error
+// goes to, the line would break the screen: it is held back until the terminal is handed back.
 void consoleDiagnostic(Console& console, std::string_view line);
 
 // The normal end: closes every sequential file still open (which may itself fail and throw),

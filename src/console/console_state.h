@@ -13,7 +13,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/screen_model.h"
 #include "console/screen_renderer.h"
@@ -60,8 +62,15 @@ class Console {
   // Bytes of the error stop's own texts: CR to column 1, LF to the next row, every other byte
   // into a cell at the cursor in the current colours (on a stream, the bytes as they are).
   void writeRaw(std::string_view bytes);
-  // Hands the terminal back; a second call does nothing. Nothing is drawn after it.
+  // One line for standard error (without its line end), at once, or, while the full-screen
+  // report is drawn on the terminal standard error goes to, once the terminal is handed back.
+  void diagnostic(std::string_view line);
+  // Hands the terminal back, then writes the diagnostics held back and, when standard output
+  // failed, says so once on standard error; a second call does nothing. Nothing is drawn after
+  // it.
   void restore();
+  // Whether some of the report could not be written to standard output; known after restore.
+  bool reportFailed() const { return reportFailed_; }
 
  private:
   void present();
@@ -76,6 +85,8 @@ class Console {
   bool personAtTerminal_ = false;
   bool diagnosticsWouldBreakScreen_ = false;
   bool restored_ = false;
+  bool reportFailed_ = false;
+  std::vector<std::string> heldDiagnostics_;
 };
 
 }  // namespace tiksweep

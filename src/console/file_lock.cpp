@@ -55,8 +55,12 @@ FileTimes FileLock::take(std::string_view name, SourceLocation where) {
     giveBack();
     if (!status.critical && status.dosError == dos::kInvalidFunction)
       throw RunError(error_number::kAdvancedFeatureUnavailable, where, name, failure.systemText);
-    throw RunError(errorNumberFor(SequentialRequest::transfer, failure), where, name,
-                   failure.systemText);
+    const int errorNumber = errorNumberFor(SequentialRequest::transfer, failure);
+    // The system's words ("Resource temporarily unavailable") tell an operator nothing here.
+    throw RunError(errorNumber, where, name,
+                   errorNumber == error_number::kPermissionDenied
+                       ? std::string("another run holds the lock on this directory")
+                       : failure.systemText);
   }
   FileTimes times;
   status = fileSystem_.touch(handle, times);

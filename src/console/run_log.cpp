@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "console/escaped_controls.h"
+
 namespace tiksweep {
 
 namespace {
@@ -43,7 +45,7 @@ std::string RunLog::stamp(const LocalDateTime& now, std::uint32_t processId) {
 std::optional<std::string> RunLog::line(std::string_view text) {
   if (!isOpen()) return std::nullopt;
   std::string line = stamp(system_.localDateTime(), system_.processId());
-  line += text;
+  line += withControlsEscaped(text);
   line += system_.lineEnd();
   std::size_t written = 0;
   const RequestStatus status = fileSystem_.write(handle_, line.data(), line.size(), written);

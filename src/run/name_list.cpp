@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "console/run_error.h"
@@ -21,8 +22,19 @@ NameList& NameList::operator=(NameList&& other) noexcept {
   return *this;
 }
 
-void NameList::size(int count, SourceLocation where) {
-  if (count > kMaxListCount) throw RunError(error_number::kSubscriptOutOfRange, where);
+namespace {
+
+static_assert(kMaxListCount == 5461, "the stop's words give the limit");
+
+RunError tooMany(std::string_view what, const SourceLocation& where) {
+  return RunError(error_number::kSubscriptOutOfRange, where, {},
+                  "more than 5,461 " + std::string(what));
+}
+
+}  // namespace
+
+void NameList::size(int count, std::string_view what, SourceLocation where) {
+  if (count > kMaxListCount) throw tooMany(what, where);
   if (count < 1) throw RunError(error_number::kSubscriptOutOfRange, where);
   slots_.reset();
   count_ = capacity_ = 0;
@@ -32,8 +44,8 @@ void NameList::size(int count, SourceLocation where) {
   count_ = capacity_ = count;
 }
 
-void NameList::append(const NameSlot& slot, SourceLocation where) {
-  if (count_ >= kMaxListCount) throw RunError(error_number::kSubscriptOutOfRange, where);
+void NameList::append(const NameSlot& slot, std::string_view what, SourceLocation where) {
+  if (count_ >= kMaxListCount) throw tooMany(what, where);
   if (count_ == capacity_) {
     // Room for many more at once: a list that grows a slot at a time is copied only a few
     // times on its way to the limit.

@@ -25,10 +25,12 @@ class NameList {
   NameList(NameList&& other) noexcept;
   NameList& operator=(NameList&& other) noexcept;
 
-  void size(int count, SourceLocation where = SourceLocation::current());
+  // what names the list's names in the stop's words: "more than 5,461 " and what.
+  void size(int count, std::string_view what, SourceLocation where = SourceLocation::current());
   // Adds slot after the last one; the slots before it keep their bytes (though not their
   // storage: data() may move).
-  void append(const NameSlot& slot, SourceLocation where = SourceLocation::current());
+  void append(const NameSlot& slot, std::string_view what,
+              SourceLocation where = SourceLocation::current());
 
   int count() const { return count_; }
   char* data() { return slots_.get(); }

@@ -73,7 +73,7 @@ bool scanQueueFile(RunContext& run, std::string_view slot, NameList* loadedList)
       const NameSlot kept = keepListSlot(*keptName, &run.services);
       sequentialWrite(run.files, kKeepListFile, kept.text());
       countOne(run.state.keptCount);
-      if (loadedList != nullptr) loadedList->append(kept);
+      if (loadedList != nullptr) loadedList->append(kept, "kept names");
     });
   }
   sequentialClose(run.files, kQueueFile);
@@ -103,7 +103,7 @@ QueueOutcome queuePhase(RunContext& run) {
 
   showQueueCount(run.console, state.queueCount);
 
-  state.directoryListing.size(state.queueCount);
+  state.directoryListing.size(state.queueCount, "queue files");
   // A queue file made since the count may push another out of the listing; the look at the
   // queue before the first deletion reads every queue file that was not scanned.
   fileList(run.services, kQueuePattern, state.directoryListing.data(), state.queueCount);

@@ -52,7 +52,16 @@ std::string stopLine(const RunError& failure) {
   std::string text = "stopped: " + std::to_string(failure.errorNumber()) + " ";
   text += messageText(failure.errorNumber());
   if (!failure.subject().empty()) text += " (" + failure.subject() + ")";
+  if (!failure.reason().empty()) text += ": " + failure.reason();
   return text;
+}
+
+// The log's first line of a run: which directory it cleans, so that one log can serve many.
+std::string startLine(FileSystem& fileSystem, const RunOptions& options) {
+  std::string directory;
+  if (!fileSystem.currentDirectory(directory).ok()) directory = "(the current directory)";
+  return "start: " + directory + ", minimum age " + std::to_string(options.minimumAgeSeconds) +
+         " s";
 }
 
 }  // namespace
@@ -74,14 +83,20 @@ int runProgram(FileSystem& fileSystem, Terminal& terminal, const RunOptions& opt
   FileServiceState services(fileSystem);
   RunState state;
   RunContext run{console, files, services, lock, state, options, log};
+  if (log != nullptr) logLine(run, startLine(fileSystem, options));
+  int status = 0;
   try {
-    return cleaningRun(run);
+    status = cleaningRun(run);
   } catch (const RunError& failure) {
     logLine(run, stopLine(failure));
     // Nothing more is logged, and the next run need not wait for a key pressed here.
     if (log != nullptr) log->close();
     return errorStop(console, files, failure, &lock);
   }
+  // The work is done, but a scheduler must still learn of what went wrong on the way; each of
+  // these was said on standard error.
+  if (state.deletionFailed || state.logWriteFailed || console.reportFailed()) status = 1;
+  return status;
 }
 
 }  // namespace tiksweep

@@ -14,8 +14,9 @@ class FileSystem;
 class Terminal;
 
 // Runs the cleaning run in the current directory of fileSystem, showing its report on
-// terminal, and writing what it did to log when one is given. Gives the exit status: 0 after
-// a normal end, 1 after an error stop.
+// terminal, and writing what it did to log when one is given. Gives the exit status: 0 when the
+// run did all its work; 1 after an error stop, or when a deletion failed or the report or the
+// log could not be written (each of which is said on standard error).
 int runProgram(FileSystem& fileSystem, Terminal& terminal, const RunOptions& options = {},
                RunLog* log = nullptr);
 

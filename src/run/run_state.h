@@ -57,6 +57,8 @@ struct RunState {
   FileTime runStart;
   // A line of the log could not be written; it was said once, and is not said again.
   bool logWriteFailed = false;
+  // A TIC file the sweep asked to delete is still there; it was said on standard error.
+  bool deletionFailed = false;
 };
 
 struct RunContext {

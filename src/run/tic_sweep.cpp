@@ -37,7 +37,7 @@ std::string_view nameIn(std::string_view slot) {
 
 void loadKeepList(RunContext& run) {
   RunState& state = run.state;
-  state.keepList.size(state.keptCount);
+  state.keepList.size(state.keptCount, "kept names");
   std::int16_t handle = -1;
   fileOpen(run.services, kKeepListFileName, handle);
   stopOnFileError(run.services, kKeepListFileName);
@@ -107,14 +107,15 @@ std::vector<NameSlot> lookAtQueue(RunContext& run, const FileTime& lookStarted) 
   // One listing into room for as many queue files as a run can keep track of: more than that
   // stops the run, and a count first would only make the look take longer.
   NameList listing;
-  listing.size(kMaxListCount);
+  listing.size(kMaxListCount, "queue files");
   const bool moreThanTheLimit =
       fileList(run.services, kQueuePattern, listing.data(), kMaxListCount);
   // This look must see the whole queue, or it cannot tell what changed.
   stopOnListingError(run.services, kQueuePattern, listing.data());
   stopOnUnlistableQueueFile(run);
   if (moreThanTheLimit)
-    throw RunError(error_number::kSubscriptOutOfRange, SourceLocation::current(), kQueuePattern);
+    throw RunError(error_number::kSubscriptOutOfRange, SourceLocation::current(), {},
+                   "more than 5,461 queue files");
   std::vector<NameSlot> toRead;
   std::size_t hint = 0;
   for (int i = 1; i <= listing.count(); ++i) {
@@ -196,7 +197,7 @@ void readChangedQueue(RunContext& run) {
     if (!protectedMore) break;
     if (look == kQueueLookRounds)
       throw RunError(error_number::kTooManyFiles, SourceLocation::current(),
-                     nameIn(protectedMore->text()));
+                     nameIn(protectedMore->text()), "the queue kept changing during the run");
   }
   if (keepListOpen) sequentialClose(run.files, kKeepListFile);
 }
@@ -215,6 +216,7 @@ void deleteTicFile(RunContext& run, std::string_view slot) {
   }
   // A slot the listing left unwritten names no file: there was nothing to delete.
   if (isUnwritten(slot)) return;
+  run.state.deletionFailed = true;
   const std::string reason = run.services.failureText.empty()
                                  ? std::string(messageText(code))
                                  : run.services.failureText;
@@ -234,7 +236,7 @@ SweepOutcome ticSweep(RunContext& run) {
     state.ticCount = fileCount(run.services, kTicPattern);
     stopOnFileError(run.services, kTicPattern);
     if (state.ticCount == 0) return SweepOutcome::noTicFiles;
-    state.directoryListing.size(state.ticCount);
+    state.directoryListing.size(state.ticCount, "TIC files");
     const bool moreThanCounted =
         fileList(run.services, kTicPattern, state.directoryListing.data(), state.ticCount);
     if (!moreThanCounted || listing == kTicListings) break;
@@ -263,6 +265,7 @@ SweepOutcome ticSweep(RunContext& run) {
     if (run.options.dryRun) {
       showOrphan(run.console, slot);
       countOne(state.deletedCount);
+      logLine(run, "orphaned " + std::string(nameIn(slot)));
       continue;
     }
     deleteTicFile(run, slot);

@@ -1,8 +1,8 @@
 // The error stop of the built program on a real terminal (tmux). A keep list that is a symbolic
 // link stops the run right after the banner, before anything is touched. At a terminal the stop
 // shows its report, asks for a key, drops what was typed before it asked, and ends with status 1
-// on the first key after, whichever key: Ctrl-C and Ctrl-\ give no signal then. With input or
-// output redirected it does not wait. (A termination or stop signal during the wait:
+// on the first key after, whichever key: Ctrl-C and Ctrl-\ give no signal then; the line for
+// standard error comes after that. With input or output redirected it does not wait. (A termination or stop signal during the wait:
 // terminal_signals_test.cpp.)
 #include <gtest/gtest.h>
 
@@ -72,8 +72,11 @@ TEST(ErrorStopAtTheTerminal, WaitsForOneKeyTypedAfterThePromptAndEndsWithStatus1
     key.named ? pane.pressKey(key.keys) : pane.typeText(key.keys);
     ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10)));
     EXPECT_EQ(pane.exitStatus(), 1) << "ended as by any key, not by a signal";
+    // Standard error is this terminal too: its line waited until the terminal was handed back.
+    EXPECT_EQ(testing::rowText(pane.capture(), 8, 1, 74),
+              "tiksweep: Tiksweep.$$$: Path/File access error (error 75): a symbolic link");
     const testing::PaneCursor cursor = pane.cursor();
-    EXPECT_EQ(cursor.row, 8);
+    EXPECT_EQ(cursor.row, 9);
     EXPECT_EQ(cursor.column, 1);
     testing::expectHandedBack(pane);
     EXPECT_EQ(testing::unreadInput(pane), "") << "nothing typed is left for the shell";

@@ -104,7 +104,8 @@ TEST(OperatorRun, WithAnotherDirectoryTheLogIsNamedFromWhereItStarted) {
   EXPECT_TRUE(queue.exists("Tiksweep.$$$"));
   EXPECT_FALSE(queue.exists("run.log"));
   EXPECT_EQ(logged(start.read("run.log")),
-            (std::vector<std::string>{"deleted ORPHAN.TIC",
+            (std::vector<std::string>{"start: " + queue.path() + ", minimum age 0 s",
+                                      "deleted ORPHAN.TIC",
                                       "run: 2 TIC files, 1 deleted, 0 too new, 1 left"}));
 }
 
@@ -120,7 +121,8 @@ TEST(OperatorRun, TheScheduledRunOfTheReadmeWorksAsWritten) {
   // Every file here is younger than a minute, so nothing goes.
   EXPECT_TRUE(queue.exists("ORPHAN.TIC"));
   EXPECT_EQ(logged(logs.read("tiksweep.log")),
-            (std::vector<std::string>{"too new ORPHAN.TIC",
+            (std::vector<std::string>{"start: " + queue.path() + ", minimum age 60 s",
+                                      "too new ORPHAN.TIC",
                                       "run: 2 TIC files, 0 deleted, 1 too new, 2 left"}));
 }
 
@@ -134,8 +136,80 @@ TEST(OperatorRun, AnErrorStopIsOnStandardErrorAndInTheLog) {
   expectErrorStop(result, "Bad file name");
   EXPECT_EQ(result.errors, "tiksweep: Q-0001.OUTBOUND: Bad file name (error 64)\n");
   EXPECT_EQ(logged(dir.read("run.log")),
-            (std::vector<std::string>{"stopped: 64 Bad file name (Q-0001.OUTBOUND)"}));
+            (std::vector<std::string>{"start: " + dir.path() + ", minimum age 60 s",
+                                      "stopped: 64 Bad file name (Q-0001.OUTBOUND)"}));
   EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
+}
+
+// A log the run would delete, read as a queue file or write its keep list into is refused
+// before anything is touched, however its name reaches the queue directory.
+TEST(OperatorRun, ALogThatWouldBeOneOfTheRunsFilesIsRefused) {
+  ScratchDir queue, start;
+  fillQueue(queue);
+  queue.makeSymlink("into-queue", queue.path());
+  start.makeSymlink("queue-link", queue.path());
+  start.makeSymlink("elsewhere.log", queue.file("ORPHAN.TIC"));
+  const struct {
+    const char* title;
+    std::vector<std::string> arguments;  // run in start
+    std::string what;
+  } cases[] = {
+      {"a TIC file named directly", {"-C", queue.path(), "--log=" + queue.file("RUNLOG.TIC")},
+       "a TIC file of the queue directory"},
+      {"a queue file through -C", {"-C", queue.path(), "--log=" + queue.file("Q-LOG.TXT")},
+       "a queue file of the queue directory"},
+      {"the keep list", {"-C", queue.path(), "--log=" + queue.file("Tiksweep.$$$")},
+       "the keep list of the queue directory"},
+      {"a TIC name in any case", {"-C", queue.path(), "--log=" + queue.file("run.tic")},
+       "a TIC file of the queue directory"},
+      {"through a link to the directory", {"-C", "queue-link", "--log=queue-link/OLD.TIC"},
+       "a TIC file of the queue directory"},
+      {"the directory reached by another name",
+       {"-C", queue.path(), "--log=" + queue.file("into-queue/X.TIC")},
+       "a TIC file of the queue directory"},
+      {"a link that leads to a TIC file there", {"-C", queue.path(), "--log=elsewhere.log"},
+       "a TIC file of the queue directory"},
+  };
+  const std::string before = queue.listing();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    RunOptions options;
+    options.arguments = c.arguments;
+    const ProgramResult result = runBinary(start.path(), options);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.output, "");
+    const std::string& log = c.arguments.back().substr(6);
+    EXPECT_EQ(result.errors, "tiksweep: cannot use the log '" + log + "': it would be " + c.what +
+                                 "\n");
+    EXPECT_EQ(queue.listing(), before) << "nothing touched";
+  }
+}
+
+// A log that names nothing yet is made where its name stands, never where a link points; one
+// that holds earlier runs' lines keeps them, before the new ones.
+TEST(OperatorRun, TheLogIsAppendedToAndNeverMadeThroughALink) {
+  ScratchDir queue, logs;
+  fillQueue(queue);
+  logs.makeSymlink("dangling.log", logs.file("made-elsewhere.log"));
+  RunOptions options;
+  options.arguments = {kNoMinimumAge, "-C", queue.path(), "--log=" + logs.file("dangling.log")};
+  ProgramResult result = runBinary(logs.path(), options);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.errors, "tiksweep: cannot open the log '" + logs.file("dangling.log") +
+                               "': a symbolic link to a file that does not exist\n");
+  EXPECT_FALSE(logs.exists("made-elsewhere.log"));
+  EXPECT_TRUE(queue.exists("ORPHAN.TIC"));
+
+  logs.write("run.log", "an earlier line\n");
+  options.arguments = {kNoMinimumAge, "-C", queue.path(), "--log=" + logs.file("run.log")};
+  result = runBinary(logs.path(), options);
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  const std::string log = logs.read("run.log");
+  EXPECT_EQ(log.rfind("an earlier line\n", 0), 0u) << log;
+  EXPECT_EQ(logged(log.substr(16)),
+            (std::vector<std::string>{"start: " + queue.path() + ", minimum age 0 s",
+                                      "deleted ORPHAN.TIC",
+                                      "run: 2 TIC files, 1 deleted, 0 too new, 1 left"}));
 }
 
 // Root may delete anything, so the refusal is met as another user: the directory is not theirs
@@ -153,13 +227,14 @@ TEST(OperatorRun, AFailedDeletionIsLoggedAndToldWithTheSystemsReason) {
   options.asUnprivilegedUser = true;
   options.arguments = {kNoMinimumAge, "--log=" + logs.file("run.log")};
   const ProgramResult result = runBinary(dir.path(), options);
-  EXPECT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_EQ(result.exitStatus, 1) << "the sweep went on, but a scheduler must learn of it";
   EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
   EXPECT_NE(result.output.find("DELETING TIC File " + padded("ORPHAN.TIC")), std::string::npos);
   EXPECT_TRUE(result.output.ends_with(streamTotals(2, 0, 1))) << result.output;
   EXPECT_EQ(result.errors, "tiksweep: cannot delete ORPHAN.TIC: Permission denied\n");
   EXPECT_EQ(logged(logs.read("run.log")),
-            (std::vector<std::string>{"failed ORPHAN.TIC: Permission denied",
+            (std::vector<std::string>{"start: " + dir.path() + ", minimum age 0 s",
+                                      "failed ORPHAN.TIC: Permission denied",
                                       "run: 2 TIC files, 0 deleted, 0 too new, 2 left"}));
 }
 
@@ -196,8 +271,10 @@ TEST(OperatorRun, AKilledRunLeavesALogTrueUpToItsLastDeletion) {
   kill(pid, SIGTERM);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  const std::vector<std::string> said = logged(dir.read("run.log"));
+  std::vector<std::string> said = logged(dir.read("run.log"));
   ASSERT_GE(said.size(), 20u);
+  EXPECT_EQ(said.front(), "start: " + dir.path() + ", minimum age 0 s");
+  said.erase(said.begin());
   std::set<std::string> logged;
   for (const std::string& line : said) {
     ASSERT_EQ(line.rfind("deleted ", 0), 0u) << line << ": only deletions, no end of a run";
@@ -216,9 +293,11 @@ TEST(OperatorRun, AKilledRunLeavesALogTrueUpToItsLastDeletion) {
 }
 
 // On the terminal that shows the full-screen report, standard error would write over it: there
-// the screen shows the report line alone. Sent to a file, the line is there.
-TEST(OperatorRun, AtTheTerminalTheScreenShowsTheStopAndStandardErrorStaysSilent) {
+// its line waits until the terminal is handed back, and stands under the report. Sent to a
+// file, the line is there.
+TEST(OperatorRun, AtTheTerminalStandardErrorWaitsForTheScreenToBeHandedBack) {
   SKIP_WITHOUT_TMUX();
+  const std::string kDiagnostic = "tiksweep: Q-0001.OUTBOUND: Bad file name (error 64)";
   for (const bool errorToFile : {false, true}) {
     SCOPED_TRACE(errorToFile ? "standard error to a file" : "standard error on the terminal");
     ScratchDir dir;
@@ -232,17 +311,19 @@ TEST(OperatorRun, AtTheTerminalTheScreenShowsTheStopAndStandardErrorStaysSilent)
     ASSERT_TRUE(pane.waitForExit());
     EXPECT_EQ(pane.exitStatus(), 1);
     const ShownCells cells = pane.capture();
-    bool report = false, diagnostic = false;
+    int report = 0, diagnostic = 0;
     for (int row = 1; row <= 25; ++row) {
       const std::string text = rowText(cells, row);
-      report = report || text.find("Bad file name in module TIKSWEEP") != std::string::npos;
-      diagnostic = diagnostic || text.find("tiksweep: ") != std::string::npos;
+      if (text.find("Bad file name in module TIKSWEEP") != std::string::npos) report = row;
+      if (text.find("tiksweep: ") != std::string::npos) diagnostic = row;
     }
-    EXPECT_TRUE(report);
-    EXPECT_FALSE(diagnostic);
+    EXPECT_EQ(report, 5);
     if (errorToFile) {
-      EXPECT_EQ(runIn("/", "cat " + shellQuote(errors)).out,
-                "tiksweep: Q-0001.OUTBOUND: Bad file name (error 64)\n");
+      EXPECT_EQ(diagnostic, 0);
+      EXPECT_EQ(runIn("/", "cat " + shellQuote(errors)).out, kDiagnostic + "\n");
+    } else {
+      EXPECT_EQ(diagnostic, 6);
+      EXPECT_EQ(rowText(cells, 6, 1, static_cast<int>(kDiagnostic.size())), kDiagnostic);
     }
   }
 }

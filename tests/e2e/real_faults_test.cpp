@@ -57,7 +57,7 @@ TEST_F(RealFaultsAsUser, ReadOnlyDirectoryWithAWritableKeepListDeletesNothingAnd
   dir.setMode("", 0555);
   const ProgramResult result = runBinary(dir.path(), asUser());
   dir.setMode("", 0755);
-  EXPECT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_EQ(result.exitStatus, 1) << result.output;
   EXPECT_EQ(dir.read(kKeepListName), padded("A.TIC"));
   EXPECT_TRUE(dir.exists("A.TIC"));
   EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
@@ -138,7 +138,8 @@ TEST(RealFaults, TicFileVanishingAfterTheListingIsShownNotCountedAndTheSweepGoes
   FakeTerminal terminal;
   terminal.outputTty = false;
   terminal.inputTty = false;
-  EXPECT_EQ(runProgram(fileSystem, terminal, testing::noMinimumAge()), 0);
+  EXPECT_EQ(runProgram(fileSystem, terminal, testing::noMinimumAge()), 1)
+      << "a deletion that failed, however, is told by the exit status";
   const std::string& out = terminal.output;
   EXPECT_NE(out.find("DELETING TIC File " + padded("GONE.TIC") + "\r\n"), std::string::npos);
   EXPECT_NE(out.find("DELETING TIC File " + padded("ORPHAN.TIC") + "\r\n"), std::string::npos);

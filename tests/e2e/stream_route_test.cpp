@@ -27,7 +27,24 @@ TEST(StreamRoute, AClosedPipeDoesNotKillTheRun) {
   const auto result = runIn(
       directory, "bash -c " + shellQuote("(sleep 0.3; exec " + shellQuote(TIKSWEEP_BINARY) +
                                          ") | true; exit ${PIPESTATUS[0]}"));
-  EXPECT_EQ(result.status, 0) << "141 would be a death by SIGPIPE";
+  EXPECT_EQ(result.status, 1) << "141 would be a death by SIGPIPE";
+  EXPECT_EQ(result.err, "tiksweep: write error on standard output: Broken pipe\n");
+}
+
+// The deletions depend on the keep list, not on the report: a report that cannot be written
+// is said once, at the end, and the run that did its work ends with status 1 all the same.
+TEST(StreamRoute, AReportThatCannotBeWrittenIsSaidOnceAndTheWorkIsDone) {
+  ScratchDir directory;
+  directory.write("Q-1", "FILE A.TIC\r\n");
+  directory.write("A.TIC", "a");
+  directory.write("ORPHAN.TIC", "o");
+  testing::letFileClockPass(directory.path());
+  const auto result = runIn(directory, shellQuote(TIKSWEEP_BINARY) + " " +
+                                           testing::kNoMinimumAge + " > /dev/full");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "tiksweep: write error on standard output: No space left on device\n");
+  EXPECT_FALSE(directory.exists("ORPHAN.TIC"));
+  EXPECT_TRUE(directory.exists("A.TIC"));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(CleaningRunFaults, KeepListRemovedBetweenThePhasesStopsBeforeAnyDeletion)
 TEST_F(CleaningRunFaults, FailedDeletionIsShownButNotCounted) {
   fs.addFile("SECOND.TIC");
   fs.failCall(Request::remove, 1, RequestStatus::failure(dos::kAccessDenied));
-  EXPECT_EQ(runProgram(fs, terminal, testing::noMinimumAge()), 0);
+  EXPECT_EQ(runProgram(fs, terminal, testing::noMinimumAge()), 1) << "the sweep went on";
   EXPECT_NE(terminal.output.find("DELETING TIC File " + padded("ORPHAN.TIC")), std::string::npos);
   EXPECT_NE(terminal.output.find("DELETING TIC File " + padded("SECOND.TIC")), std::string::npos);
   EXPECT_NE(terminal.output.find("  Number Deleted      =  1 \r\n"), std::string::npos)

@@ -333,6 +333,7 @@ void inject(FakeFileSystem& fileSystem, const Fault& fault) {
 struct Outcome {
   enum class End { clean, emptyQueue, noTicFiles, totals, errorStop } end = End::clean;
   std::string message;      // errorStop: the message of the first report
+  int status = 0;           // the exit status of an end other than an error stop
   int ticCount = 0;         // totals: "Total Tics"
   std::set<std::string> removed;  // totals, errorStop: the files the run removes
   // The keep list holds whole slots, as many as kept-name lines were shown; otherwise (a failed
@@ -482,8 +483,12 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
     case Role::ticListNext:
       if (fault.call.ordinal == fault.call.ofSearch) return Outcome{};
       return totals(fixture, ticFiles, fault.call.ordinal);
-    case Role::ticRemove:
-      return totals(fixture, ticFiles, ticFiles, nthOrphan(fixture, fault.call.ordinal));
+    case Role::ticRemove: {
+      // The sweep goes on; the exit status tells that one deletion failed.
+      Outcome outcome = totals(fixture, ticFiles, ticFiles, nthOrphan(fixture, fault.call.ordinal));
+      outcome.status = 1;
+      return outcome;
+    }
     case Role::ticTimes: {
       // A file that is gone is no new file: it is shown and its deletion asked for, as ever.
       // One whose times cannot be read might be new, so the run stops before it.
@@ -600,7 +605,7 @@ void expectOutcome(const Fixture& fixture, const Outcome& expected, const RunRes
       EXPECT_EQ(run.keepList, fixture.keepList);
       return;
     case Outcome::End::totals: {
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, expected.status);
       const std::set<std::string> removed(run.removed.begin(), run.removed.end());
       EXPECT_EQ(removed, expected.removed);
       EXPECT_EQ(run.keepList, expected.keepList.empty() ? fixture.keepList : expected.keepList);
@@ -645,7 +650,7 @@ void expectScreenHandedBack(const RunResult& onScreen, const RunResult& onStream
   EXPECT_EQ(screen.pen().background, -1);
   EXPECT_EQ(screen.scrollTop(), 1);
   EXPECT_EQ(screen.scrollBottom(), terminal.windowSize.rows);
-  if (onStream.status == 1) {
+  if (!firstReportMessage(onStream.output).empty()) {
     const std::string message = firstReportMessage(onStream.output);
     bool shown = false;
     for (int row = 1; row <= terminal.windowSize.rows; ++row)
@@ -694,7 +699,7 @@ TEST_P(FaultSweep, EveryRequestFailingInTurnEndsSafelyAndAsItMust) {
     const RunResult onStream = runWith(fixture, &fault, false);
     const RunResult onScreen = runWith(fixture, &fault, true);
     ++tried;
-    (onStream.status == 1 ? stops : completions) += 1;
+    (firstReportMessage(onStream.output).empty() ? completions : stops) += 1;
     if (fault.status != Status::shortWrite) {
       EXPECT_GE(onStream.faultsFired, 1) << "the fault must hit the call it was meant for";
       if (!fault.persistent) {

@@ -63,8 +63,9 @@ TEST_F(OperatorOptions, ADryRunShowsAndCountsTheOrphansAndDeletesNothing) {
                             "  Number Orphaned     =  2 \r\n"
                             "  Number of Tics Kept =  2 \r\n"))
       << out;
-  EXPECT_EQ(logged(),
-            std::string(kStamp) + "dry run: 4 TIC files, 2 orphaned, 0 too new, 2 left\n");
+  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s\n" + kStamp +
+                          "orphaned ORPHAN1.TIC\n" + kStamp + "orphaned ORPHAN2.TIC\n" + kStamp +
+                          "dry run: 4 TIC files, 2 orphaned, 0 too new, 2 left\n");
 }
 
 // On the screen, the word stands in the colours of DELETING, in its eight cells.
@@ -90,9 +91,9 @@ TEST_F(OperatorOptions, ATooNewFileIsShownInTheTextsColoursAndLogged) {
   fs.addFile("YOUNG.TIC");
   ASSERT_FALSE(log.open("run.log").has_value());
   AnsiScreen screen(80, 25);
-  // Writes: the keep list's block, the log's two deletions, then the log's line for YOUNG.TIC,
-  // which comes right after its line on the screen.
-  fs.beforeCall(Request::write, 4, [&] { screen.feed(terminal.output); });
+  // Writes: the log's first line, the keep list's block, the log's two deletions, then the
+  // log's line for YOUNG.TIC, which comes right after its line on the screen.
+  fs.beforeCall(Request::write, 5, [&] { screen.feed(terminal.output); });
   EXPECT_EQ(runProgram(fs, terminal, RunOptions{}, &log), 0);
   EXPECT_EQ(rowText(screen.cells(), 12, 21, 50), "TOO NEW  TIC File " + padded("YOUNG.TIC"));
   for (int column = 20; column <= 29; ++column) {
@@ -100,15 +101,17 @@ TEST_F(OperatorOptions, ATooNewFileIsShownInTheTextsColoursAndLogged) {
     EXPECT_EQ(screen.cells()[11][column - 1].background, 4) << column;
   }
   EXPECT_TRUE(fs.exists("YOUNG.TIC"));
-  EXPECT_EQ(logged(), std::string(kStamp) + "deleted ORPHAN1.TIC\n" + kStamp +
-                          "deleted ORPHAN2.TIC\n" + kStamp + "too new YOUNG.TIC\n" + kStamp +
+  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 60 s\n" + kStamp +
+                          "deleted ORPHAN1.TIC\n" + kStamp + "deleted ORPHAN2.TIC\n" + kStamp +
+                          "too new YOUNG.TIC\n" + kStamp +
                           "run: 5 TIC files, 2 deleted, 1 too new, 3 left\n");
 }
 
 TEST_F(OperatorOptions, TheLogHasALinePerDeletionPerFailureAndPerRunEachWrittenAlone) {
   fs.failCall(Request::remove, 1, RequestStatus::failure(dos::kAccessDenied));
-  EXPECT_EQ(run(), 0);
-  EXPECT_EQ(logged(), std::string(kStamp) + "failed ORPHAN1.TIC: Permission denied\n" + kStamp +
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s\n" + kStamp +
+                          "failed ORPHAN1.TIC: Permission denied\n" + kStamp +
                           "deleted ORPHAN2.TIC\n" + kStamp +
                           "run: 4 TIC files, 1 deleted, 0 too new, 3 left\n");
   EXPECT_EQ(terminal.errors, "tiksweep: cannot delete ORPHAN1.TIC: Permission denied\n");
@@ -134,7 +137,11 @@ TEST_F(OperatorOptions, EveryEndOfARunIsLogged) {
          f.addFile("Tiksweep.$$$");
          f.setLockedElsewhere("Tiksweep.$$$", true);
        },
-       "stopped: 70 Permission denied (Tiksweep.$$$)"},
+       "stopped: 70 Permission denied (Tiksweep.$$$): another run holds the lock on this "
+       "directory"},
+      {"a stop naming a file whose name would clear the screen",
+       [](FakeFileSystem& f) { f.addFile("Q-\x1b[2J.X"); },
+       "stopped: 64 Bad file name (Q-\\x1B[2J.X)"},
   };
   for (const End& end : ends) {
     SCOPED_TRACE(end.title);
@@ -144,44 +151,62 @@ TEST_F(OperatorOptions, EveryEndOfARunIsLogged) {
     RunLog fresh(fs, system);
     ASSERT_FALSE(fresh.open("run.log").has_value());
     runProgram(fs, terminal, noMinimumAge(), &fresh);
-    EXPECT_EQ(logged(), std::string(kStamp) + end.line + "\n");
+    EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s\n" + kStamp +
+                            end.line + "\n");
   }
 }
 
 TEST_F(OperatorOptions, ALogThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
   ASSERT_FALSE(log.open("run.log").has_value());
-  fs.failCall(Request::write, 2, RequestStatus::failure(dos::kAccessDenied), true);
-  // Writes: the keep list's one block, then the log's lines.
-  EXPECT_EQ(runProgram(fs, terminal, noMinimumAge(), &log), 0);
+  fs.failCall(Request::write, 3, RequestStatus::failure(dos::kAccessDenied), true);
+  // Writes: the log's first line, the keep list's one block, then the log's other lines.
+  EXPECT_EQ(runProgram(fs, terminal, noMinimumAge(), &log), 1) << "the run went on";
   EXPECT_EQ(fs.removed().size(), 2u);
   EXPECT_EQ(terminal.errors, "tiksweep: cannot write to the log run.log: Permission denied\n");
 }
 
-// The diagnostic of each error stop names the file involved and gives the system's words,
-// where there are any; the report on standard output is unchanged by it.
-TEST_F(OperatorOptions, AnErrorStopIsToldOnStandardErrorWithTheFileInvolved) {
-  struct Stop {
+// Every end that is not a plain success, with its exit status and its one line on standard
+// error: the file involved, the message and its number, and why in the operator's words. The
+// report on standard output is unchanged by it.
+TEST_F(OperatorOptions, EachEndGivesItsStatusAndSaysWhyOnStandardError) {
+  struct End {
     const char* title;
-    void (*setUp)(FakeFileSystem&);
+    void (*setUp)(FakeFileSystem&, FakeTerminal&);
+    int status;
     std::string diagnostic;
-  } stops[] = {
+  } ends[] = {
       {"another run holds the lock",
-       [](FakeFileSystem& f) {
+       [](FakeFileSystem& f, FakeTerminal&) {
          f.addFile("Tiksweep.$$$");
          f.setLockedElsewhere("Tiksweep.$$$", true);
        },
-       "Tiksweep.$$$: Permission denied (error 70): Resource temporarily unavailable"},
+       1, "Tiksweep.$$$: Permission denied (error 70): another run holds the lock on this directory"},
+      {"the keep list is a link",
+       [](FakeFileSystem& f, FakeTerminal&) { f.addSymlink("Tiksweep.$$$", "ELSEWHERE"); }, 1,
+       "Tiksweep.$$$: Path/File access error (error 75): a symbolic link"},
+      {"the keep list has a second name",
+       [](FakeFileSystem& f, FakeTerminal&) {
+         f.addFile("Tiksweep.$$$");
+         f.setLinks("Tiksweep.$$$", 2);
+       },
+       1, "Tiksweep.$$$: Path/File access error (error 75): 2 links"},
+      {"the keep list is a directory",
+       [](FakeFileSystem& f, FakeTerminal&) { f.addDirectory("Tiksweep.$$$"); }, 1,
+       "Tiksweep.$$$: Path/File access error (error 75): not a regular file"},
       {"a queue file that cannot be read",
-       [](FakeFileSystem& f) {
+       [](FakeFileSystem& f, FakeTerminal&) {
          // Opens: the keep list for its lock (and its creation) and for output, then Q-1.
          f.failCall(Request::open, 3, RequestStatus::failure(dos::kAccessDenied));
        },
-       "Q-1: Path/File access error (error 75): Permission denied"},
+       1, "Q-1: Path/File access error (error 75): Permission denied"},
       {"a queue file whose name cannot be kept",
-       [](FakeFileSystem& f) { f.addFile("Q-0001.OUTBOUND", "FILE X.TIC\r\n"); },
-       "Q-0001.OUTBOUND: Bad file name (error 64)"},
+       [](FakeFileSystem& f, FakeTerminal&) { f.addFile("Q-0001.OUTBOUND", "FILE X.TIC\r\n"); },
+       1, "Q-0001.OUTBOUND: Bad file name (error 64)"},
+      {"a queue file whose name would clear the screen",
+       [](FakeFileSystem& f, FakeTerminal&) { f.addFile("Q-\x1b[2J.X", "FILE X.TIC\r\n"); }, 1,
+       "Q-\\x1B[2J.X: Bad file name (error 64)"},
       {"a queue that keeps changing",
-       [](FakeFileSystem& f) {
+       [](FakeFileSystem& f, FakeTerminal&) {
          f.addFile("ORPHAN3.TIC");
          // Before each of the three looks at the queue, the clock read that begins it: each
          // time a queue file that keeps one more listed TIC file.
@@ -191,46 +216,64 @@ TEST_F(OperatorOptions, AnErrorStopIsToldOnStandardErrorWithTheFileInvolved) {
                        "FILE ORPHAN" + std::to_string(look) + ".TIC\r\n");
            });
        },
-       "Q-4: Too many files (error 67)"},
+       1, "Q-4: Too many files (error 67): the queue kept changing during the run"},
       {"the keep list cut short between the phases",
-       [](FakeFileSystem& f) {
+       [](FakeFileSystem& f, FakeTerminal&) {
          f.beforeCall(Request::open, 4, [&f] { f.addFile("Tiksweep.$$$", "A.TIC"); });
        },
-       "Tiksweep.$$$: Input past end of file (error 62)"},
+       1, "Tiksweep.$$$: Input past end of file (error 62)"},
       {"the TIC files cannot be searched",
-       [](FakeFileSystem& f) {
+       [](FakeFileSystem& f, FakeTerminal&) {
          f.failCall(Request::findFirst, 3, RequestStatus::failure(dos::kAccessDenied));
        },
-       "*.TIC: Path/File access error (error 75): Permission denied"},
-      {"too many kept names, no file to name",
-       [](FakeFileSystem& f) {
+       1, "*.TIC: Path/File access error (error 75): Permission denied"},
+      {"too many kept names",
+       [](FakeFileSystem& f, FakeTerminal&) {
          std::string lines;
          for (int i = 0; i < 5462; ++i) lines += "FILE A.TIC\r\n";
          f.addFile("Q-1", lines);
        },
-       "Subscript out of range (error 9)"},
+       1, "Subscript out of range (error 9): more than 5,461 kept names"},
+      {"too many TIC files",
+       [](FakeFileSystem& f, FakeTerminal&) {
+         for (int i = 0; i < 5462; ++i) f.addFile("T" + std::to_string(i) + ".TIC");
+       },
+       1, "Subscript out of range (error 9): more than 5,461 TIC files"},
+      {"too many queue files",
+       [](FakeFileSystem& f, FakeTerminal&) {
+         for (int i = 0; i < 5462; ++i) f.addFile("Q-" + std::to_string(i));
+       },
+       1, "Subscript out of range (error 9): more than 5,461 queue files"},
+      {"a deletion that fails",
+       [](FakeFileSystem& f, FakeTerminal&) {
+         f.failCall(Request::remove, 1, RequestStatus::failure(dos::kAccessDenied));
+       },
+       1, "cannot delete ORPHAN1.TIC: Permission denied"},
+      {"a report that cannot be written",
+       [](FakeFileSystem&, FakeTerminal& t) { t.failedOutput = true; }, 1,
+       "write error on standard output: No space left on device"},
   };
-  for (const Stop& stop : stops) {
-    SCOPED_TRACE(stop.title);
+  for (const End& end : ends) {
+    SCOPED_TRACE(end.title);
     fs = FakeFileSystem();
     terminal = FakeTerminal();
     SetUp();
-    stop.setUp(fs);
-    EXPECT_EQ(run(false, false), 1);
-    EXPECT_EQ(terminal.errors, "tiksweep: " + stop.diagnostic + "\n");
-    EXPECT_TRUE(fs.removed().empty());
+    end.setUp(fs, terminal);
+    EXPECT_EQ(run(false, false), end.status);
+    EXPECT_EQ(terminal.errors, "tiksweep: " + end.diagnostic + "\n");
   }
 }
 
 // Standard error on the terminal that shows the full-screen report would write over it; there
-// the screen itself shows the failure. Elsewhere (redirected, or beside a plain report) it goes.
-TEST_F(OperatorOptions, DiagnosticsAreLeftOutOnlyWhileTheScreenIsDrawnOnTheirTerminal) {
+// its line waits until the terminal is handed back. Elsewhere (redirected, or beside a plain
+// report) it goes at once.
+TEST_F(OperatorOptions, DiagnosticsWaitOnlyWhileTheScreenIsDrawnOnTheirTerminal) {
   const struct {
     const char* title;
     bool outputTty;
     Terminal::Size size;
     bool errorOnOutputTerminal;
-    bool told;
+    bool toldAtOnce;
   } cases[] = {
       {"screen, standard error on it", true, {80, 25}, true, false},
       {"screen, standard error elsewhere", true, {80, 25}, false, true},
@@ -246,8 +289,12 @@ TEST_F(OperatorOptions, DiagnosticsAreLeftOutOnlyWhileTheScreenIsDrawnOnTheirTer
     terminal.windowSize = c.size;
     terminal.errorOnOutputTerminal = c.errorOnOutputTerminal;
     fs.addFile("Q-0001.OUTBOUND");
+    // What standard error holds when the screen is handed back.
+    std::string errorsAtRestore = "-";
+    terminal.onRestore = [&] { errorsAtRestore = terminal.errors; };
     EXPECT_EQ(run(false, false), 1);
-    EXPECT_EQ(terminal.errors.empty(), !c.told) << terminal.errors;
+    EXPECT_EQ(terminal.errors, "tiksweep: Q-0001.OUTBOUND: Bad file name (error 64)\n");
+    EXPECT_EQ(errorsAtRestore.empty(), !c.toldAtOnce) << errorsAtRestore;
   }
 }
 

@@ -161,7 +161,7 @@ TEST(CleaningRunOnWindows, AFileHeldByAnotherProgramOrReadOnlyIsShownButNotDelet
   const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
   CloseHandle(held);
   SetFileAttributesW(widePath(dir, L"RO.TIC").c_str(), FILE_ATTRIBUTE_NORMAL);
-  ASSERT_EQ(result.exitStatus, 0) << result.output;
+  ASSERT_EQ(result.exitStatus, 1) << result.output << "the sweep went on, but tells of the failures";
   EXPECT_NE(result.output.find("DELETING TIC File " + padded("HELD.TIC") + kCrLf), std::string::npos);
   EXPECT_NE(result.output.find("DELETING TIC File " + padded("RO.TIC") + kCrLf), std::string::npos);
   EXPECT_TRUE(result.output.ends_with(streamTotals(2, 0, 1))) << result.output;
@@ -180,7 +180,13 @@ TEST(CleaningRunOnWindows, TheCommandLineIsTheSameAsOnLinux) {
   const ProgramResult shown = runBinary(dir.path(), version);
   EXPECT_EQ(shown.exitStatus, 0);
   // Written as text by the C runtime, whose line end on Windows is CR LF.
-  EXPECT_EQ(shown.output, std::string("tiksweep ") + TIKSWEEP_VERSION + "\r\n");
+  EXPECT_EQ(shown.output, std::string("tiksweep ") + TIKSWEEP_VERSION +
+                              "\r\n"
+                              "Copyright (c) 2026 The Tiksweep Developers.\r\n"
+                              "License MIT: <https://opensource.org/license/mit>.\r\n"
+                              "This is free software: you are free to change and redistribute "
+                              "it.\r\n"
+                              "There is NO WARRANTY, to the extent permitted by law.\r\n");
   RunOptions stray;
   stray.arguments = {"ORPHAN.TIC"};
   const ProgramResult refused = runBinary(dir.path(), stray);

@@ -66,9 +66,9 @@ HeadlessConsole::HeadlessConsole(Shape shape)
   }
   // The test process's own console, if any, is left for the host's (see the destructor for the
   // standard handles); the host makes its console while it starts, so joining it is retried a
-  // while.
+  // while: up to 15 s, since on a busy machine Wine has been seen to take more than 5.
   leaveConsole();
-  for (int attempt = 0; attempt < 250 && !attached_; ++attempt) {
+  for (int attempt = 0; attempt < 750 && !attached_; ++attempt) {
     attached_ = AttachConsole(host_.dwProcessId) != FALSE;
     if (!attached_) Sleep(20);
   }
