@@ -16,6 +16,15 @@ constexpr char kProgramName[] = "tiksweep";
 
 enum : int { kVersionOption = 1000, kMinimumAgeOption, kLogOption };
 
+std::string versionText() {
+  return std::string("tiksweep ") + TIKSWEEP_VERSION +
+         "\n"
+         "Copyright (c) 2026 The Tiksweep Developers.\n"
+         "License MIT: <https://opensource.org/license/mit>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
 CommandLine only(CommandLine::Action action, std::string message) {
   CommandLine command;
   command.action = action;
@@ -129,8 +138,7 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
   if (optind < argc)
     return refusal("unexpected argument '" + std::string(argv[optind]) + "': it takes options only");
   if (help) return only(CommandLine::Action::showHelp, std::string(usageText()));
-  if (version)
-    return only(CommandLine::Action::showVersion, std::string("tiksweep ") + TIKSWEEP_VERSION + "\n");
+  if (version) return only(CommandLine::Action::showVersion, versionText());
   return command;
 }
 

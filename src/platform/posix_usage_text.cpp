@@ -43,17 +43,21 @@ constexpr char kUsage[] =
     "  -h, --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
-    "Errors, and each deletion that fails, are also told on standard error (not\n"
-    "while the full-screen report is drawn on that same terminal).\n"
+    "Errors, each deletion that fails and a report that cannot be written are also\n"
+    "told on standard error (after the full-screen report, when it is drawn on\n"
+    "that same terminal). A log in the queue directory named like a TIC file, a\n"
+    "queue file or the keep list is refused. NO_COLOR set draws the report\n"
+    "without colours. In a shell, quote the keep list's name: 'Tiksweep.$$$'.\n"
     "\n"
     "A scheduled run, from cron, that mails only when something went wrong:\n"
-    "  tiksweep -C /var/spool/outbound --min-age=60 --log=/var/log/tiksweep.log >/dev/null\n"
+    "  /usr/local/bin/tiksweep -C /var/spool/outbound --log=/var/log/tiksweep.log >/dev/null\n"
     "\n"
-    "Exit status: 0 after a normal end (dry runs included), 1 after an error stop\n"
-    "(the run stopped; see the report's last line or standard error), 2 for a bad\n"
-    "command line, a directory that cannot be entered or a log that cannot be\n"
-    "opened (nothing touched). See tiksweep(1) for the line rule, the screen\n"
-    "report, the errors and the limits.\n";
+    "Exit status: 0 when the run did all its work (dry runs included); 1 after an\n"
+    "error stop (see the report's last line or standard error), or when a deletion\n"
+    "failed or the report or the log could not be written; 2 for a bad command\n"
+    "line, a directory that cannot be entered or a log that cannot be used\n"
+    "(nothing touched). See tiksweep(1) for the line rule, the screen report, the\n"
+    "errors and the limits.\n";
 
 }  // namespace
 

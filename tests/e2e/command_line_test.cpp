@@ -29,7 +29,13 @@ TEST(ProgramCommandLine, HelpAndVersionPrintOnStandardOutputAndTouchNothing) {
   EXPECT_EQ(shortHelp.out, help.out);
   const auto version = runIn(directory, shellQuote(TIKSWEEP_BINARY) + " --version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("tiksweep ") + TIKSWEEP_VERSION + "\n");
+  // As GNU tools give it: the version, the copyright, the licence.
+  EXPECT_EQ(version.out, std::string("tiksweep ") + TIKSWEEP_VERSION +
+                "\n"
+                "Copyright (c) 2026 The Tiksweep Developers.\n"
+                "License MIT: <https://opensource.org/license/mit>.\n"
+                "This is free software: you are free to change and redistribute it.\n"
+                "There is NO WARRANTY, to the extent permitted by law.\n");
   EXPECT_EQ(directory.listing(), before);
 }
 

@@ -33,7 +33,13 @@ TEST(CommandLine, HelpAndVersionOnlyPrint) {
   }
   const CommandLine version = parse({"--version"});
   EXPECT_EQ(version.action, CommandLine::Action::showVersion);
-  EXPECT_EQ(version.message, std::string("tiksweep ") + TIKSWEEP_VERSION + "\n");
+  // As GNU tools give it: the version, the copyright, the licence.
+  EXPECT_EQ(version.message, std::string("tiksweep ") + TIKSWEEP_VERSION +
+                "\n"
+                "Copyright (c) 2026 The Tiksweep Developers.\n"
+                "License MIT: <https://opensource.org/license/mit>.\n"
+                "This is free software: you are free to change and redistribute it.\n"
+                "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 TEST(CommandLine, MinimumAgeTakesWholeSecondsUpToADay) {
