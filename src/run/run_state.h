@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "run/keep_list_search.h"
 #include "run/name_list.h"
+#include "run/run_options.h"
 
 namespace tiksweep {
 
@@ -19,19 +20,6 @@ class FileLock;
 class OpenFileTable;
 class FileServiceState;
 class RunLog;
-
-// The minimum age a run takes when it is not told otherwise: long enough for a mailer to have
-// written the queue line naming a TIC file it has just written.
-inline constexpr int kDefaultMinimumAgeSeconds = 60;
-
-// What the command line may change about a run.
-struct RunOptions {
-  // A TIC file whose data or status changed less than this many seconds before the run
-  // started is never deleted.
-  int minimumAgeSeconds = kDefaultMinimumAgeSeconds;
-  // The whole run, but nothing is deleted: each TIC file that would be is shown as orphaned.
-  bool dryRun = false;
-};
 
 struct RunState {
   NameList directoryListing;

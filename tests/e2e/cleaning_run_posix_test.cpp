@@ -20,7 +20,7 @@ TEST(CleaningRunErrors, SymlinkAsKeepListIsRefusedAndItsTargetUntouched) {
   ASSERT_EQ(symlink("precious", dir.file("Tiksweep.$$$").c_str()), 0);
   dir.write("Q-1", "FILE A.TIC\r\n");
   dir.write("B.TIC", "");
-  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   expectErrorStop(result, "Path/File access error");
   EXPECT_EQ(dir.read("precious"), "keep me");
   EXPECT_TRUE(dir.exists("B.TIC"));
@@ -32,7 +32,7 @@ TEST(CleaningRunErrors, AKeepListWithASecondNameIsRefusedAndTheOtherNameKeepsIts
   ASSERT_EQ(link(dir.file("precious").c_str(), dir.file("Tiksweep.$$$").c_str()), 0);
   dir.write("Q-1", "FILE A.TIC\r\n");
   dir.write("B.TIC", "");
-  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   expectErrorStop(result, "Path/File access error");
   EXPECT_EQ(dir.read("precious"), "keep me");
   EXPECT_TRUE(dir.exists("B.TIC"));

@@ -51,7 +51,7 @@ TEST(CleaningRun, TheRoadOfOneRunByteForByte) {
   dir.write("KEEP.TIC", "b");
   dir.write("ORPHAN.TIC", "c");
 
-  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   ASSERT_EQ(result.exitStatus, 0) << result.output;
 
   std::string expected = streamBanner() + "Number of Queue Records = " + integerText(2) + kCrLf;
@@ -73,7 +73,7 @@ TEST(CleaningRun, EmptyQueueTouchesNoTicFile) {
   ScratchDir dir;
   dir.write("A.TIC", "x");
   dir.write("Tiksweep.$$$", std::string(48, 'Z'));  // an earlier run's list is emptied
-  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, streamBanner() + "The Queue is Empty" + kCrLf);
   EXPECT_EQ(dir.read("Tiksweep.$$$"), "");
@@ -83,7 +83,7 @@ TEST(CleaningRun, EmptyQueueTouchesNoTicFile) {
 TEST(CleaningRun, QueueWithoutTicFilesShowsNoTotals) {
   ScratchDir dir;
   dir.write("Q-1", "FILE A.TIC\r\n");
-  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records = " + integerText(1) + kCrLf +
                                "Processing Queue Record " + padded("Q-1") + kCrLf +
@@ -138,7 +138,7 @@ TEST(CleaningRun, SweepKeepsExactlyTheNamedFiles) {
     dir.write("Q-1.OUT", c.queue);
     dir.write("Tiksweep.$$$", std::string(120, 'Z'));
     for (const auto& tic : c.tics) dir.write(tic, "t");
-    const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+    const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
     EXPECT_EQ(result.exitStatus, 0) << result.output;
     std::string keepList = c.keepList;
     if (foldsCase)
@@ -156,7 +156,7 @@ TEST(CleaningRun, AKeptNameIsShownWholeWithItsPath) {
   ScratchDir dir;
   dir.write("Q-1", "FILE C:\\OUTBOUND\\5A1B0001.TIC\r\n");
   dir.write("5A1B0001.TIC", "");
-  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   EXPECT_NE(result.output.find("Keeping TIC File C:\\OUTBOUND\\5A1B0001.TIC" + kCrLf),
             std::string::npos)
       << result.output;
@@ -169,7 +169,7 @@ TEST(CleaningRun, LongKeptNameIsShownWhole) {
   const std::string name = "VERYLONGNAME.TIC-with-a-tail";
   dir.write("Q-1", "FILE " + name + "\r\n");
   dir.write("VERYLONGNAME.TIC", "");
-  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   EXPECT_NE(result.output.find("Keeping TIC File " + name + kCrLf), std::string::npos);
   EXPECT_TRUE(dir.exists("VERYLONGNAME.TIC"));
 }
@@ -191,7 +191,7 @@ TEST(CleaningRunErrors, MoreThanTheLimitStopsBeforeAnyDeletion) {
     for (int l = 0; l < limit.linesPerQueueFile; ++l) lines += "FILE KEPT.TIC\r\n";
     for (int q = 0; q < limit.queueFiles; ++q) dir.write("Q-" + std::to_string(q), lines);
     for (int t = 0; t < limit.ticFiles; ++t) dir.write("T" + std::to_string(t) + ".TIC", "");
-    const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+    const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
     expectErrorStop(result, "Subscript out of range");
     EXPECT_EQ(ticFilesLeft(dir).size(), static_cast<std::size_t>(limit.ticFiles));
     EXPECT_EQ(result.output.find("DELETING"), std::string::npos);
@@ -204,7 +204,7 @@ TEST(CleaningRunErrors, AQueueFileWhoseNameCannotBeKeptStopsTheRunAfterTheCount)
   dir.write("Q-0001.OUTBOUND", "FILE B.TIC\r\n");
   dir.write("A.TIC", "");
   dir.write("B.TIC", "");
-  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   expectErrorStop(result, "Bad file name");
   EXPECT_EQ(result.output.rfind(streamBanner() + "\r\nBad file name", 0), 0u) << result.output;
   EXPECT_TRUE(dir.exists("B.TIC"));
@@ -230,7 +230,7 @@ TEST(CleaningRun, TicFilesWrittenSinceTheStartAreSparedAndShownAsTooNew) {
   moveAhead("SKEWED.TIC", std::chrono::hours(24 * 365));
   const std::vector<std::string> order =
       inDirectoryOrder(dir, {"OLD.TIC", "FUTURE.TIC", "SKEWED.TIC"});
-  ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   EXPECT_EQ(result.exitStatus, 0);
   std::string sweep;
   for (const auto& name : order)

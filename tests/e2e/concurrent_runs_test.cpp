@@ -107,7 +107,7 @@ TEST(ConcurrentRuns, ASecondRunBesideAHeldFirstStopsAndTheFirstFinishesIntact) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(runLockIsHeld(dir.file(kKeepList))) << "the first run locks the keep list";
 
-  const ProgramResult second = runBinary(dir.path(), {{kNoMinimumAge}});
+  const ProgramResult second = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   EXPECT_EQ(second.exitStatus, 1);
   EXPECT_EQ(lastLine(second.output).rfind("Permission denied in module TIKSWEEP at address ", 0),
             0u)
@@ -151,7 +151,7 @@ TEST(ConcurrentRuns, AKeepListLockedByAnotherProcessStopsTheRunHavingTouchedNoth
   range.l_len = 1;
   ASSERT_EQ(fcntl(holder, F_SETLK, &range), 0);
 
-  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   close(holder);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(lastLine(result.output).rfind("Permission denied in module TIKSWEEP at address ", 0),

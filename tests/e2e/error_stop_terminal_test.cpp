@@ -98,7 +98,7 @@ TEST(ErrorStopAtTheTerminal, AnotherRunCanWorkWhileTheStopWaitsForItsKey) {
   pane.start(testing::paneCommand(pane, false), dir.path());
   ASSERT_TRUE(pane.waitForText("Hit any key to return to system"));
   std::filesystem::remove(dir.file("Q-0001.OUTBOUND"));
-  const testing::ProgramResult second = testing::runBinary(dir.path(), {{testing::kNoMinimumAge}});
+  const testing::ProgramResult second = testing::runBinary(dir.path(), {.arguments = {testing::kNoMinimumAge}});
   EXPECT_EQ(second.exitStatus, 0) << second.output;
   EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
   EXPECT_FALSE(pane.exited());

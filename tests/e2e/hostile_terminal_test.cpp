@@ -219,7 +219,7 @@ TEST_P(HostileTerminal, StreamToAFileCarriesTheBytesAsTheyAre) {
   const HostileRun& run = GetParam();
   ScratchDir dir;
   writeDirectory(dir, run);
-  const testing::ProgramResult result = testing::runBinary(dir.path(), {{testing::kNoMinimumAge}});
+  const testing::ProgramResult result = testing::runBinary(dir.path(), {.arguments = {testing::kNoMinimumAge}});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, expectedStream(run));
   std::string keepList;

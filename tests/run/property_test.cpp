@@ -395,7 +395,7 @@ TEST(RunProperty, TheBuiltProgramAgreesOnRealDirectories) {
     for (const auto& [name, bytes] : directory.files) dir.write(name, bytes);
     // The real directory has an order of its own.
     const std::vector<std::string> order = dir.entries();
-    const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+    const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
     ASSERT_EQ(result.exitStatus, 0) << result.output;
     expectSafeSweep(
         directory, expectedFor(directory, order), result.output,

@@ -24,7 +24,7 @@ inline constexpr char kNoMinimumAge[] = "--min-age=0";
 struct RunOptions {
   std::vector<std::string> arguments;  // on Windows in UTF-8, turned into the wide command line
   bool asUnprivilegedUser = false;  // uid/gid 65534
-  std::vector<std::string> environment;  // replaces TERM etc.; empty keeps a minimal default
+  std::vector<std::string> environment = {};  // replaces TERM etc.; empty keeps a minimal default
 };
 
 // Runs the tiksweep binary in dir and waits for it.

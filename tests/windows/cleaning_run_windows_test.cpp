@@ -70,7 +70,7 @@ TEST(CleaningRunOnWindows, ListedNamesAreUpperCasedInTheReportAndTheFilesAreStil
   dir.write("q-0001.out", "FILE 5A1B0001.TIC\r\nSEND NODELIST.Z42\r\n");
   dir.write("5a1b0001.tic", "kept");
   dir.write("orphan.tic", "orphan");
-  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records = " + integerText(1) + kCrLf +
                                "Processing Queue Record Q-0001.OUT  " + kCrLf +
@@ -91,7 +91,7 @@ TEST(CleaningRunOnWindows, AKeptNameProtectsItsFileInEitherCaseBeyondAsciiToo) {
   writeWide(dir, L"\u00E0.TIC", "kept");       // à, which code page 437 has no upper case for
   writeWide(dir, L"\u00C0.TIC", "not found");  // À, which code page 437 cannot name
   writeWide(dir, L"\u00D6RPHAN.TIC", "orphan");  // ÖRPHAN
-  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_NE(result.output.find("Keeping TIC File \x81" "ber.TIC" + kCrLf), std::string::npos)
       << "the screen shows the kept name as the line has it";
@@ -110,7 +110,7 @@ TEST(CleaningRunOnWindows, AShortAliasEndingInTicNeverMakesATicFile) {
   dir.write("Q-1", "FILE X.TIC\r\n");
   dir.write("abc.ticx", "not a TIC file");
   dir.write("longername.ticket", "nor this");
-  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records = " + integerText(1) + kCrLf +
                                "Processing Queue Record " + padded("Q-1") + kCrLf +
@@ -125,7 +125,7 @@ TEST(CleaningRunOnWindows, ATicFileTheOemCodePageCannotNameIsNeverFoundSoNeverDe
   dir.write("Q-1", "FILE KEEP.TIC\r\n");
   dir.write("ORPHAN.TIC", "");
   writeWide(dir, L"\u4E2D.TIC", "no code page 437 byte carries the name");
-  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_TRUE(result.output.ends_with("DELETING TIC File " + padded("ORPHAN.TIC") + kCrLf +
                                       streamTotals(1, 1, 1)))
@@ -140,7 +140,7 @@ TEST(CleaningRunOnWindows, AQueueFileTheOemCodePageCannotNameStopsTheRunBeforeAn
   dir.write("Q-2.OUT", "FILE B.TIC\r\n");
   dir.write("A.TIC", "");
   dir.write("B.TIC", "");
-  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   expectErrorStop(result, "Bad file name");
   EXPECT_EQ(result.output.find("DELETING"), std::string::npos) << result.output;
   EXPECT_TRUE(dir.exists("A.TIC"));
@@ -158,7 +158,7 @@ TEST(CleaningRunOnWindows, AFileHeldByAnotherProgramOrReadOnlyIsShownButNotDelet
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const ProgramResult result = runBinary(dir.path(), {{kNoMinimumAge}});
+  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   CloseHandle(held);
   SetFileAttributesW(widePath(dir, L"RO.TIC").c_str(), FILE_ATTRIBUTE_NORMAL);
   ASSERT_EQ(result.exitStatus, 1) << result.output << "the sweep went on, but tells of the failures";

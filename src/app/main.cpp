@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/command_line.h"
 #include "console/run_log.h"
-#include "platform/command_line.h"
 #include "platform/native_platform.h"
 #include "run/log_check.h"
 #include "run/run_driver.h"
@@ -54,8 +54,5 @@ int main(int argc, char* argv[]) {
     return refuse("cannot change to the directory '" + *command.directory +
                   "': " + wordsFor(*fileSystem));
   const auto terminal = tiksweep::makeNativeTerminal();
-  tiksweep::RunOptions options;
-  if (command.minimumAgeSeconds) options.minimumAgeSeconds = *command.minimumAgeSeconds;
-  options.dryRun = command.dryRun;
-  return tiksweep::runProgram(*fileSystem, *terminal, options, command.logFile ? &log : nullptr);
+  return tiksweep::runProgram(*fileSystem, *terminal, command.run, command.logFile ? &log : nullptr);
 }

@@ -1,0 +1,45 @@
+#include "app/usage_parts.h"
+
+namespace tiksweep {
+
+const UsageParts& systemUsageParts() {
+  static constexpr UsageParts kParts{
+      "--help | -h",
+      "behind), then deletes every *.TIC file the keep list does not name. Names\n"
+      "are compared byte for byte, so letter case matters. If no queue line names\n"
+      "a TIC file, every TIC file is deleted; with no queue file, nothing is.\n"
+      "\n"
+      "Safe beside a working mailer: one run at a time per directory (a second\n"
+      "one stops at once and changes nothing); a TIC file written less than the\n"
+      "minimum age before the run started, or since, is never deleted and is shown\n"
+      "as TOO NEW; before the first deletion every queue file that appeared or\n"
+      "changed during the run is read (a queue whose changes still keep more TIC\n"
+      "files after three looks stops the run, and so does a queue file whose name\n"
+      "is too long to keep, before anything is deleted). Not covered: a queue line\n"
+      "written during the deletions that names a TIC file older than the minimum\n"
+      "age. A keep list that is a link, or has a second name, is refused.\n"
+      "\n"
+      "On a terminal it shows its progress full-screen; with output redirected, or\n"
+      "TERM unset or dumb, it writes plain lines ended by CR LF.\n"
+      "\n",
+      "  -h, --help             show this help and exit\n",
+      "Errors, each deletion that fails and a report that cannot be written are also\n"
+      "told on standard error (after the full-screen report, when it is drawn on\n"
+      "that same terminal). A log in the queue directory named like a TIC file, a\n"
+      "queue file or the keep list is refused. NO_COLOR set draws the report\n"
+      "without colours. In a shell, quote the keep list's name: 'Tiksweep.$$$'.\n"
+      "\n"
+      "A scheduled run, from cron, that mails only when something went wrong:\n"
+      "  /usr/local/bin/tiksweep -C /var/spool/outbound --log=/var/log/tiksweep.log >/dev/null\n"
+      "\n"
+      "Exit status: 0 when the run did all its work (dry runs included); 1 after an\n"
+      "error stop (see the report's last line or standard error), or when a deletion\n"
+      "failed or the report or the log could not be written; 2 for a bad command\n"
+      "line, a directory that cannot be entered or a log that cannot be used\n"
+      "(nothing touched). See tiksweep(1) for the line rule, the screen report, the\n"
+      "errors and the limits.\n",
+  };
+  return kParts;
+}
+
+}  // namespace tiksweep

@@ -1,0 +1,51 @@
+#include "app/program_texts.h"
+
+#include "app/usage_parts.h"
+
+namespace tiksweep {
+
+std::string usageText() {
+  const UsageParts& parts = systemUsageParts();
+  std::string text =
+      "Usage: tiksweep [-n] [-C DIR] [--min-age=SECONDS] [--log=FILE]\n"
+      "       tiksweep ";
+  text += parts.helpForms;
+  text +=
+      "\n"
+      "       tiksweep --version\n"
+      "\n"
+      "Delete the orphaned TIC files of a mailer's outbound queue.\n"
+      "\n"
+      "It works on the queue directory: the current one, or DIR with -C.\n"
+      "It reads every queue file (Q-*.*), writes the TIC file names their lines\n"
+      "mention to the keep list Tiksweep.$$$ (rewritten by every run and left\n";
+  text += parts.description;
+  text +=
+      "  -n, --dry-run          do the whole run, keep list included, but delete\n"
+      "                         nothing: each TIC file that would go is shown as\n"
+      "                         ORPHANED and counted as Number Orphaned\n"
+      "  -C, --directory=DIR    work in DIR instead of the current directory\n"
+      "      --min-age=SECONDS  keep every TIC file written less than SECONDS before\n"
+      "                         the run started, or since (0 to 86400, default 60)\n"
+      "      --log=FILE         append a line per deleted file, per failed deletion,\n"
+      "                         per file too new and per run to FILE (named from\n"
+      "                         where tiksweep was started, before -C), each with\n"
+      "                         the local time\n";
+  text += parts.helpOption;
+  text +=
+      "      --version          show the version and exit\n"
+      "\n";
+  text += parts.afterwords;
+  return text;
+}
+
+std::string versionText() {
+  return std::string("tiksweep ") + TIKSWEEP_VERSION +
+         "\n"
+         "Copyright (c) 2026 The Tiksweep Developers.\n"
+         "License MIT: <https://opensource.org/license/mit>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+}  // namespace tiksweep

@@ -1,0 +1,57 @@
+#include "app/usage_parts.h"
+
+namespace tiksweep {
+
+const UsageParts& systemUsageParts() {
+  static constexpr UsageParts kParts{
+      "--help | -h | /?",
+      "behind), then deletes every *.TIC file the keep list does not name. Letter\n"
+      "case is ignored, as Windows ignores it: a line naming 5a1b0001.TIC keeps\n"
+      "5A1B0001.TIC, and so for accented letters too. If no queue line names a\n"
+      "TIC file, every TIC file is deleted; with no queue file, nothing is.\n"
+      "\n"
+      "Names are read in the console's code page (437 on most PCs), the one the\n"
+      "mailer writes its queue files in. A file whose name that code page cannot\n"
+      "hold, or that Windows cannot use (a name holding \\ / : * ? \" < > |, one\n"
+      "ending in a dot or a space, a device name such as CON or NUL.TIC), as a\n"
+      "share may hold, is never touched; a queue file so named stops the run.\n"
+      "\n"
+      "Safe beside a working mailer: one run at a time per directory, also from\n"
+      "Windows and Linux machines that share it (a second one stops at once and\n"
+      "changes nothing); a TIC file written less than the minimum age before the\n"
+      "run started, or since, is never deleted and is shown as TOO NEW; before the\n"
+      "first deletion every queue file that appeared or changed during the run is\n"
+      "read (a queue whose changes still keep more TIC files after three looks\n"
+      "stops the run, and so does a queue file whose name is too long to keep,\n"
+      "before anything is deleted). Not covered: a queue line written during the\n"
+      "deletions that names a TIC file older than the minimum age. A keep list\n"
+      "that is a link, or has a second name, is refused.\n"
+      "\n"
+      "In a console window it shows its progress full-screen; with its output\n"
+      "redirected it writes plain lines ended by CR LF.\n"
+      "\n",
+      "  -h, --help, /?         show this help and exit\n",
+      "Errors, each deletion that fails and a report that cannot be written are also\n"
+      "told on standard error (after the full-screen report, when it is drawn in\n"
+      "that same console). A log in the queue directory named like a TIC file, a\n"
+      "queue file or the keep list is refused. NO_COLOR set draws the report\n"
+      "without colours.\n"
+      "\n"
+      "A scheduled run every hour from the Task Scheduler, beside a live mailer:\n"
+      "  schtasks /create /tn Tiksweep /sc hourly /tr \"C:\\Tools\\tiksweep.exe -C D:\\DB\\OUTBOUND --min-age=60 --log=D:\\DB\\tiksweep.log\"\n"
+      "\n"
+      "Exit status, in %ERRORLEVEL% after the run: 0 when the run did all its work\n"
+      "(dry runs included); 1 after an error stop (see the report's last line or\n"
+      "standard error), or when a deletion failed or the report or the log could\n"
+      "not be written; 2 for a bad command line, a directory that cannot be entered\n"
+      "or a log that cannot be used (nothing touched). In a batch file,\n"
+      "\"if errorlevel 1\" holds for 1 and for 2:\n"
+      "  C:\\Tools\\tiksweep.exe -C D:\\DB\\OUTBOUND --log=D:\\DB\\tiksweep.log > NUL\n"
+      "  if errorlevel 1 echo tiksweep ended with status %ERRORLEVEL%\n"
+      "See tiksweep.txt for the line rule, the screen report, the errors and the\n"
+      "limits.\n",
+  };
+  return kParts;
+}
+
+}  // namespace tiksweep
