@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "console/console_state.h"
 #include "console/escaped_controls.h"
 #include "console/integer_text.h"
 #include "console/run_error.h"

@@ -1,22 +1,102 @@
-// The console operations through which the run shows its report.
+// The console: the one object through which the run shows its report, and the console
+// operations the run calls.
 //
-// API contract (the implementation fills in the Console class):
-// - Console is the screen subsystem's state: the screen model (W x H cells of character byte
-//   and attribute, the cursor with its deferred-wrap column W + 1, the current colours), the
-//   output route chosen once at construction (screen or stream), and the terminal it renders to.
-// - Every operation that can fail throws RunError (error 5 for arguments out of range) with the
-//   location of its caller.
-// - Each operation has shown its effect on the terminal (or the stream) before it returns.
+// Console holds the route chosen once when it is built, the screen model and its renderer or
+// the stream, and the terminal under them. Routes: the screen when standard output is a
+// terminal that understands escape sequences (TERM set and not "dumb"), is at least
+// kMinimumColumns x kMinimumRows, with W and H its real size, and is this process's to change
+// (not a background run); a stream onto the terminal (glyphs, no escape sequences) when it is a
+// terminal that cannot take the screen; a plain stream when standard output is not a terminal.
+// Whenever the screen or the terminal stream is chosen in the foreground, building the console
+// puts the terminal into run mode, and restore() gives it back exactly once: endProgram and the
+// error stop call it, and the destructor calls it for any other way out, so every end passes
+// through it. After the process was stopped and continued, the next screen operation repaints
+// the whole screen.
+//
+// Every console operation that can fail throws RunError (error 5 for arguments out of range)
+// with the location of its caller, and has shown its effect on the terminal (or the stream)
+// before it returns.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "console/screen_model.h"
+#include "console/screen_renderer.h"
 #include "console/source_location.h"
+#include "console/stream_writer.h"
 
 namespace tiksweep {
 
-class Console;
+class Terminal;
+
+// The layout writes up to row 14 and leaves the cursor on row 15, which must lie in the
+// scrolling area; its lines and the fit rule are made for 80 columns.
+inline constexpr int kMinimumColumns = 80;
+inline constexpr int kMinimumRows = 16;
+// The size the streams and argument checks use: the standard screen.
+inline constexpr int kStandardColumns = 80;
+inline constexpr int kStandardRows = 25;
+
+class Console {
+ public:
+  enum class Route { screen, terminalStream, stream };
+
+  explicit Console(Terminal& terminal);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  Route route() const { return route_; }
+  // Whether a person sits at this terminal: standard input and output are both the terminal,
+  // and the run holds it (it is not in the background).
+  bool personAtTerminal() const { return personAtTerminal_; }
+  // Whether a diagnostic on standard error would be written over the full-screen report.
+  bool diagnosticsWouldBreakScreen() const { return diagnosticsWouldBreakScreen_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  Terminal& terminal() { return terminal_; }
+  // The screen model; only on the screen route.
+  const ScreenModel& screen() const { return *model_; }
+
+  // Arguments in range; the console operations (console.h) check them.
+  void setColors(int foreground, int background);
+  void clear();
+  void moveTo(int row, int column);
+  void write(std::string_view text, bool lineEnd);
+  // Bytes of the error stop's own texts: CR to column 1, LF to the next row, every other byte
+  // into a cell at the cursor in the current colours (on a stream, the bytes as they are).
+  void writeRaw(std::string_view bytes);
+  // One line for standard error (without its line end), at once, or, while the full-screen
+  // report is drawn on the terminal standard error goes to, once the terminal is handed back.
+  void diagnostic(std::string_view line);
+  // Hands the terminal back, then writes the diagnostics held back and, when standard output
+  // failed, says so once on standard error; a second call does nothing. Nothing is drawn after
+  // it.
+  void restore();
+  // Whether some of the report could not be written to standard output; known after restore.
+  bool reportFailed() const { return reportFailed_; }
+
+ private:
+  void present();
+
+  Terminal& terminal_;
+  Route route_;
+  int width_ = kStandardColumns;
+  int height_ = kStandardRows;
+  std::optional<ScreenModel> model_;
+  std::optional<ScreenRenderer> renderer_;
+  std::optional<StreamWriter> stream_;
+  bool personAtTerminal_ = false;
+  bool diagnosticsWouldBreakScreen_ = false;
+  bool restored_ = false;
+  bool reportFailed_ = false;
+  std::vector<std::string> heldDiagnostics_;
+};
+
 class OpenFileTable;
 
 void consoleSetColors(Console& console, std::int16_t foreground, std::int16_t background,

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/console_state.h"
 #include "console/file_lock.h"
 #include "console/sequential_files.h"
 #include "platform/terminal.h"

@@ -10,6 +10,7 @@
 #include "console/run_error.h"
 #include "console/sequential_error_numbers.h"
 #include "platform/file_system.h"
+#include "platform/name_slot.h"
 
 namespace tiksweep {
 namespace {
@@ -41,9 +42,8 @@ bool forbiddenInName(unsigned char c) {
 std::string_view resolveName(std::string_view name, const SourceLocation& where) {
   if (name.empty()) throw RunError(error_number::kBadFileNameOrNumber, where);
   // A name slot fills the rest of its 12 bytes with spaces that belong to no name.
-  const auto last = name.find_last_not_of(' ');
-  if (last == std::string_view::npos) throw RunError(error_number::kBadFileName, where);
-  name = name.substr(0, last + 1);
+  name = NameSlot::withoutFill(name);
+  if (name.empty()) throw RunError(error_number::kBadFileName, where);
   if (std::any_of(name.begin(), name.end(),
                   [](char c) { return forbiddenInName(static_cast<unsigned char>(c)); }))
     throw RunError(error_number::kBadFileName, where, name);

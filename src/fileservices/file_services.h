@@ -9,6 +9,6 @@
 #include "fileservices/file_service_state.h"
 #include "fileservices/handle_access.h"
 #include "fileservices/name_buffer.h"
-#include "fileservices/name_slot.h"
+#include "platform/name_slot.h"
 #include "fileservices/service_bracket.h"
 #include "fileservices/wildcard_listing.h"

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "fileservices/file_service_state.h"
+#include "platform/name_slot.h"
 
 namespace tiksweep {
 
@@ -40,5 +41,13 @@ void fileTimes(FileServiceState& state, std::string_view name, FileTimes& times)
 // Deletes the named file, never a directory: not found 53, missing directory 76, a directory or
 // a file this process may not remove 75.
 void fileDelete(FileServiceState& state, std::string_view name);
+
+// fileTimes and fileDelete for the file a listing's slot names.
+inline void fileTimes(FileServiceState& state, const NameSlot& slot, FileTimes& times) {
+  fileTimes(state, slot.text(), times);
+}
+inline void fileDelete(FileServiceState& state, const NameSlot& slot) {
+  fileDelete(state, slot.text());
+}
 
 }  // namespace tiksweep

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/name_slot.h"
+
 namespace tiksweep {
 
 bool toNameBuffer(FileServiceState& state, std::string_view text) {
@@ -17,9 +19,7 @@ std::string_view nameBufferText(const FileServiceState& state) {
 }
 
 std::string_view platformName(const FileServiceState& state) {
-  std::string_view name = nameBufferText(state);
-  const auto last = name.find_last_not_of(' ');
-  return last == std::string_view::npos ? name.substr(0, 0) : name.substr(0, last + 1);
+  return NameSlot::withoutFill(nameBufferText(state));
 }
 
 }  // namespace tiksweep

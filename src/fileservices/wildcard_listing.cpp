@@ -4,7 +4,6 @@
 
 #include "fileservices/error_state.h"
 #include "fileservices/name_buffer.h"
-#include "fileservices/name_slot.h"
 #include "fileservices/service_bracket.h"
 
 namespace tiksweep {
@@ -21,14 +20,6 @@ RequestStatus findNext(FileServiceState& state) {
 }
 
 }  // namespace
-
-bool namesIgnoreLetterCase(const FileServiceState& state) {
-  return state.fileSystem.ignoresLetterCase();
-}
-
-void upperCaseAsListed(const FileServiceState& state, std::string& name) {
-  state.fileSystem.upperCaseName(name);
-}
 
 std::int16_t fileCount(FileServiceState& state, std::string_view pattern) {
   std::int16_t count = 0;
@@ -68,7 +59,7 @@ std::int16_t fileCount(FileServiceState& state, std::string_view pattern) {
   return count;
 }
 
-bool fileList(FileServiceState& state, std::string_view pattern, char* slots,
+bool fileList(FileServiceState& state, std::string_view pattern, NameSlot* slots,
               std::int16_t capacity) {
   bool moreMatches = false;
   state.unlistableMatches = 0;
@@ -86,8 +77,7 @@ bool fileList(FileServiceState& state, std::string_view pattern, char* slots,
     // "At least capacity written" rather than "exactly": a negative capacity must stop at once,
     // not write past the caller's storage.
     for (std::int16_t written = 0; written < capacity; ++written) {
-      NameSlot::write(slots + static_cast<std::size_t>(written) * NameSlot::kSize,
-                      state.findBuffer.name());
+      slots[written] = NameSlot::of(state.findBuffer.name());
       const RequestStatus next = findNext(state);
       if (next.ok()) {
         // The find after the last slot is made anyway; a match there is one that did not fit.

@@ -9,10 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "fileservices/file_service_state.h"
+#include "platform/name_slot.h"
 
 namespace tiksweep {
 
@@ -24,14 +24,6 @@ inline constexpr std::uint8_t findAttributes = 0x27;
 // wrapped into a small or negative number.
 inline constexpr std::int16_t kMaxFileCount = 32767;
 
-// Whether names that differ only in letter case name one file here; the listings then give
-// every name upper-cased as the file system compares names.
-bool namesIgnoreLetterCase(const FileServiceState& state);
-
-// Spells name as the listings would spell a file of that name: upper-cased as the file system
-// compares names where letter case names no difference, unchanged elsewhere.
-void upperCaseAsListed(const FileServiceState& state, std::string& name);
-
 // After either operation, state.unlistableMatches tells how many matching regular files it
 // passed over because no name slot can carry their names, or the platform cannot reach them by
 // those names (on Windows, names that Windows itself cannot address).
@@ -42,14 +34,14 @@ void upperCaseAsListed(const FileServiceState& state, std::string& name);
 // code), even when entries had been counted.
 std::int16_t fileCount(FileServiceState& state, std::string_view pattern);
 
-// Writes the names of the matching entries into consecutive 12-byte slots from slots on, each
-// name followed by spaces to fill its slot, at most capacity of them (none when capacity is 0
-// or less). Slots after the last name written keep what they held. No match leaves code 53; a
-// find next that fails before the last entry (its code) or a critical error keeps the slots
-// written so far and writes no more. Gives true when capacity slots were written and another
-// match followed them (the directory held more than the caller made room for); that is no
-// failure and records nothing.
-bool fileList(FileServiceState& state, std::string_view pattern, char* slots,
+// Writes the names of the matching entries into consecutive name slots from slots on, as the
+// platform spells them, at most capacity of them (none when capacity is 0 or less). Slots
+// after the last name written keep what they held. No match leaves code 53; a find next that
+// fails before the last entry (its code) or a critical error keeps the slots written so far
+// and writes no more. Gives true when capacity slots were written and another match followed
+// them (the directory held more than the caller made room for); that is no failure and
+// records nothing.
+bool fileList(FileServiceState& state, std::string_view pattern, NameSlot* slots,
               std::int16_t capacity);
 
 }  // namespace tiksweep

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/name_slot.h"
 #include "platform/wildcard_match.h"
 
 namespace tiksweep {
@@ -203,7 +204,7 @@ RequestStatus PosixFileSystem::nextMatch(FindBuffer& found, std::uint16_t whenEx
     // The name decides first: most entries of a queue directory are rejected without a call.
     if (!search_->pattern.matches(name)) continue;
     if (!isRegularEntry(stream, *entry)) continue;
-    if (!fitsNameSlot(name)) {
+    if (!NameSlot::carries(name)) {
       found.passOver(name);
       continue;
     }

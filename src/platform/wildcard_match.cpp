@@ -1,14 +1,12 @@
 #include "platform/wildcard_match.h"
 
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 
+#include "platform/ascii_case.h"
+
 namespace tiksweep {
 namespace {
-
-unsigned char foldAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
 std::pair<std::string_view, std::string_view> splitAtLastDot(std::string_view text) {
   const auto dot = text.rfind('.');
@@ -18,7 +16,7 @@ std::pair<std::string_view, std::string_view> splitAtLastDot(std::string_view te
 
 std::string folded(std::string_view text) {
   std::string result(text);
-  for (char& c : result) c = static_cast<char>(foldAscii(static_cast<unsigned char>(c)));
+  for (char& c : result) c = static_cast<char>(upperAscii(static_cast<unsigned char>(c)));
   return result;
 }
 
@@ -41,7 +39,7 @@ WildcardPattern::WildcardPattern(std::string_view pattern) {
 bool WildcardPattern::Part::leadMatches(const char* text) const {
   for (std::size_t i = 0; i < lead.size(); ++i)
     if (lead[i] != '?' && static_cast<unsigned char>(lead[i]) !=
-                              foldAscii(static_cast<unsigned char>(text[i])))
+                              upperAscii(static_cast<unsigned char>(text[i])))
       return false;
   return true;
 }
@@ -69,24 +67,6 @@ bool WildcardPattern::matchesParts(std::string_view name) const {
   const auto [nameName, nameExtension] = splitAtLastDot(name);
   return extension_.matches(nameExtension.data(), nameExtension.size()) &&
          name_.matches(nameName.data(), nameName.size());
-}
-
-bool fitsNameSlot(std::string_view name) {
-  if (name.empty() || name.size() > 12 || name.back() == ' ') return false;
-  if (name.size() < 8) {
-    for (const char c : name)
-      if (static_cast<unsigned char>(c) < 0x20) return false;
-    return true;
-  }
-  // Eight bytes at a time, the first eight and the last eight (they overlap below 16): a byte
-  // below 0x20 borrows into its top bit when 0x20 is taken from each byte, and only such a byte
-  // or one above it can.
-  auto hasControlByte = [](const char* eight) {
-    std::uint64_t word;
-    std::memcpy(&word, eight, sizeof word);
-    return ((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) != 0;
-  };
-  return !hasControlByte(name.data()) && !hasControlByte(name.data() + name.size() - 8);
 }
 
 }  // namespace tiksweep

@@ -43,8 +43,4 @@ class WildcardPattern {
   Part extension_;
 };
 
-// A name that a 12-byte name slot carries faithfully: 1 to 12 bytes, no byte below 0x20, not
-// ending in a space.
-bool fitsNameSlot(std::string_view name);
-
 }  // namespace tiksweep

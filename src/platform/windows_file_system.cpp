@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/name_slot.h"
 #include "platform/win32_error_mapping.h"
 #include "platform/wildcard_match.h"
 #include "platform/windows_names.h"
@@ -248,7 +249,7 @@ RequestStatus WindowsFileSystem::nextMatch(FindBuffer& found, std::uint16_t when
     // A second name that differs from one given before only in letter case (a directory that
     // tells them apart, on a share or under Wine) would be given the same name: a request for
     // it would reach the first file again and never this one.
-    if (!carried || !fitsNameSlot(name) || !search_->given.insert(name).second) {
+    if (!carried || !NameSlot::carries(name) || !search_->given.insert(name).second) {
       found.passOver(name);
       continue;
     }

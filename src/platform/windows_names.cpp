@@ -4,12 +4,12 @@
 
 #include <cwchar>
 
+#include "platform/ascii_case.h"
+
 namespace tiksweep {
 namespace {
 
 constexpr std::wstring_view kForbidden = L"\\/:*?\"<>|";
-
-wchar_t upperAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c; }
 
 bool equalIgnoringAsciiCase(std::wstring_view text, std::wstring_view upper) {
   if (text.size() != upper.size()) return false;

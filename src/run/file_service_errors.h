@@ -25,11 +25,11 @@ inline void stopOnFileError(const FileServiceState& services, std::string_view s
 // slot because nothing matched (the directory lost its last match since the count) leaves "not
 // found", which is no failure; once a slot is written, "not found" is a search that broke off.
 inline void stopOnListingError(const FileServiceState& services, std::string_view subject,
-                               const char* firstSlot,
+                               const NameSlot& firstSlot,
                                SourceLocation where = SourceLocation::current()) {
   const std::int16_t code = getFileError(services);
   if (code == 0) return;
-  if (code == error_number::kFileNotFound && NameSlot::at(firstSlot).unwritten()) return;
+  if (code == error_number::kFileNotFound && firstSlot.unwritten()) return;
   throw RunError(code, where, subject, services.failureText);
 }
 

@@ -1,29 +1,12 @@
 #include "run/keep_list_search.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "console/run_error.h"
-#include "fileservices/name_slot.h"
 
 namespace tiksweep {
 namespace keep_list_search_detail {
-namespace {
-
-std::uint64_t headOf(const char* slot) {
-  std::uint64_t head;
-  std::memcpy(&head, slot, sizeof head);
-  return head;
-}
-
-std::uint32_t tailOf(const char* slot) {
-  std::uint32_t tail;
-  std::memcpy(&tail, slot + sizeof(std::uint64_t), sizeof tail);
-  return tail;
-}
-
-}  // namespace
 
 std::size_t scalarAgreeingRound(const HeadRound* rounds, std::size_t roundCount, std::size_t r,
                                 std::uint64_t head) {
@@ -47,10 +30,10 @@ KeepListSearch::KeepListSearch() : KeepListSearch(Form::wide) {}
 KeepListSearch::KeepListSearch(Form form)
     : form_(form == Form::wide && wideFormRuns() ? Form::wide : Form::scalar) {}
 
-void KeepListSearch::append(const char* slots, int count, SourceLocation where) {
-  if (count <= 0) return;
+void KeepListSearch::append(std::span<const NameSlot> slots, SourceLocation where) {
+  if (slots.empty()) return;
   const std::size_t first = tails_.size();
-  const std::size_t total = first + static_cast<std::size_t>(count);
+  const std::size_t total = first + slots.size();
   try {
     rounds_.resize((total + kRoundSize - 1) / kRoundSize);
     tails_.reserve(total);
@@ -58,15 +41,15 @@ void KeepListSearch::append(const char* slots, int count, SourceLocation where) 
     throw RunError(error_number::kOutOfMemory, where);
   }
   for (std::size_t k = first; k < total; ++k) {
-    const char* const slot = slots + (k - first) * NameSlot::kSize;
-    rounds_[k / kRoundSize].heads[k % kRoundSize] = headOf(slot);
-    tails_.push_back(tailOf(slot));
+    const NameSlot& slot = slots[k - first];
+    rounds_[k / kRoundSize].heads[k % kRoundSize] = slot.head();
+    tails_.push_back(slot.tail());
   }
 }
 
-int KeepListSearch::firstEqual(std::string_view slot) const {
-  const std::uint64_t head = headOf(slot.data());
-  const std::uint32_t tail = tailOf(slot.data());
+int KeepListSearch::firstEqual(const NameSlot& slot) const {
+  const std::uint64_t head = slot.head();
+  const std::uint32_t tail = slot.tail();
   const auto agreeingRound = form_ == Form::wide ? wideAgreeingRound : scalarAgreeingRound;
   const HeadRound* const rounds = rounds_.data();
   const std::size_t roundCount = rounds_.size();

@@ -13,10 +13,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include <span>
 #include <vector>
 
 #include "console/source_location.h"
+#include "platform/name_slot.h"
 
 namespace tiksweep {
 
@@ -53,15 +54,15 @@ class KeepListSearch {
   // The form asked for, but the scalar one where the wide one cannot run.
   explicit KeepListSearch(Form form);
 
-  // Appends the count slots that lie side by side from slots on after those already held.
-  // Storage that cannot be had stops the run with 7 "Out of memory".
-  void append(const char* slots, int count, SourceLocation where = SourceLocation::current());
+  // Appends slots after those already held. Storage that cannot be had stops the run with 7
+  // "Out of memory".
+  void append(std::span<const NameSlot> slots, SourceLocation where = SourceLocation::current());
 
   int count() const { return static_cast<int>(tails_.size()); }
 
-  // The number (1-based, in the order appended) of the first held slot whose 12 bytes equal
-  // those of slot; 0 when none does. slot holds 12 bytes.
-  int firstEqual(std::string_view slot) const;
+  // The number (1-based, in the order appended) of the first held slot equal to slot; 0 when
+  // none is.
+  int firstEqual(const NameSlot& slot) const;
 
  private:
   Form form_;

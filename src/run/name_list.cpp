@@ -1,7 +1,6 @@
 #include "run/name_list.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -38,7 +37,7 @@ void NameList::size(int count, std::string_view what, SourceLocation where) {
   if (count < 1) throw RunError(error_number::kSubscriptOutOfRange, where);
   slots_.reset();
   count_ = capacity_ = 0;
-  char* block = new (std::nothrow) char[static_cast<std::size_t>(count) * NameSlot::kSize]();
+  NameSlot* block = new (std::nothrow) NameSlot[static_cast<std::size_t>(count)];
   if (block == nullptr) throw RunError(error_number::kOutOfMemory, where);
   slots_.reset(block);
   count_ = capacity_ = count;
@@ -50,21 +49,13 @@ void NameList::append(const NameSlot& slot, std::string_view what, SourceLocatio
     // Room for many more at once: a list that grows a slot at a time is copied only a few
     // times on its way to the limit.
     const int capacity = std::min(kMaxListCount, std::max(16, capacity_ * 2));
-    char* block =
-        new (std::nothrow) char[static_cast<std::size_t>(capacity) * NameSlot::kSize]();
+    NameSlot* block = new (std::nothrow) NameSlot[static_cast<std::size_t>(capacity)];
     if (block == nullptr) throw RunError(error_number::kOutOfMemory, where);
-    if (count_ > 0)
-      std::memcpy(block, slots_.get(), static_cast<std::size_t>(count_) * NameSlot::kSize);
+    std::copy_n(slots_.get(), count_, block);
     slots_.reset(block);
     capacity_ = capacity;
   }
-  std::memcpy(slots_.get() + static_cast<std::size_t>(count_) * NameSlot::kSize, slot.data(),
-              NameSlot::kSize);
-  ++count_;
-}
-
-std::string_view NameList::slot(int k) const {
-  return {slotData(k), NameSlot::kSize};
+  slots_[static_cast<std::size_t>(count_++)] = slot;
 }
 
 }  // namespace tiksweep

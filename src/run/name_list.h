@@ -1,4 +1,4 @@
-// A name list: slots 1 to count of 12-byte name slots in one block, nothing between them.
+// A name list: name slots 1 to count in one block, nothing between them.
 //
 // Sizing gives a block of count x 12 bytes, every byte zero, and releases the old block first.
 // A count above 5,461 (more than 65,536 bytes) stops the run with 9 "Subscript out of range";
@@ -9,10 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "console/source_location.h"
-#include "fileservices/name_slot.h"
+#include "platform/name_slot.h"
 
 namespace tiksweep {
 
@@ -33,16 +34,16 @@ class NameList {
               SourceLocation where = SourceLocation::current());
 
   int count() const { return count_; }
-  char* data() { return slots_.get(); }
-  const char* data() const { return slots_.get(); }
-  // Slot k, 1-based, and its 12 bytes.
-  std::string_view slot(int k) const;
-  const char* slotData(int k) const {
-    return slots_.get() + static_cast<std::size_t>(k - 1) * NameSlot::kSize;
+  NameSlot* data() { return slots_.get(); }
+  // Slot k, 1-based.
+  const NameSlot& slot(int k) const { return slots_[static_cast<std::size_t>(k - 1)]; }
+  // Slots first to count, 1-based.
+  std::span<const NameSlot> slotsFrom(int first) const {
+    return {slots_.get() + (first - 1), static_cast<std::size_t>(count_ - (first - 1))};
   }
 
  private:
-  std::unique_ptr<char[]> slots_;
+  std::unique_ptr<NameSlot[]> slots_;
   int count_ = 0;
   int capacity_ = 0;
 };

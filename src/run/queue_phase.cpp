@@ -1,6 +1,5 @@
 #include "run/queue_phase.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "console/file_lock.h"
@@ -52,18 +51,15 @@ std::string_view slotNameOf(std::string_view keptName) {
 }
 
 NameSlot keepListSlot(std::string_view keptName, const FileServiceState* listing) {
-  const std::string_view name = slotNameOf(keptName);
-  if (listing == nullptr || !namesIgnoreLetterCase(*listing)) return NameSlot::of(name);
+  const NameSlot slot = NameSlot::of(slotNameOf(keptName));
   // Where the file system takes both spellings for one file, both must keep it: the listing
   // gives names in upper case there, and so does the keep list.
-  std::string upper(name.substr(0, std::min(name.size(), NameSlot::kSize)));
-  upperCaseAsListed(*listing, upper);
-  return NameSlot::of(upper);
+  return listing == nullptr ? slot : slot.asListedBy(listing->fileSystem);
 }
 
-bool scanQueueFile(RunContext& run, std::string_view slot, NameList* loadedList) {
+bool scanQueueFile(RunContext& run, const NameSlot& queueFile, NameList* loadedList) {
   // The mailer removes a queue file once it has sent what it names; gone, it protects nothing.
-  if (!sequentialOpenIfPresent(run.files, slot, kQueueFile)) return false;
+  if (!sequentialOpenIfPresent(run.files, queueFile.text(), kQueueFile)) return false;
   while (!sequentialAtEnd(run.files, kQueueFile)) {
     const std::string_view currentLine = sequentialReadLine(run.files, kQueueFile);
     forEachPiece(currentLine, [&](std::string_view line) {
@@ -107,16 +103,16 @@ QueueOutcome queuePhase(RunContext& run) {
   // A queue file made since the count may push another out of the listing; the look at the
   // queue before the first deletion reads every queue file that was not scanned.
   fileList(run.services, kQueuePattern, state.directoryListing.data(), state.queueCount);
-  stopOnListingError(run.services, kQueuePattern, state.directoryListing.data());
+  stopOnListingError(run.services, kQueuePattern, state.directoryListing.slot(1));
   stopOnUnlistableQueueFile(run);
   // The loop runs over the counted slots even when the listing wrote fewer; an unwritten slot
   // stands for a queue file that went between the count and the listing.
   for (std::int16_t i = 1; i <= state.queueCount; ++i) {
-    const std::string_view slot = state.directoryListing.slot(i);
-    showQueueFile(run.console, slot);
-    const NameSlot queueFile = NameSlot::at(slot.data());
+    const NameSlot& queueFile = state.directoryListing.slot(i);
+    showQueueFile(run.console, queueFile);
     if (queueFile.unwritten()) continue;
-    if (scanQueueFile(run, slot)) state.scannedQueueFiles.push_back({queueFile, state.runStart});
+    if (scanQueueFile(run, queueFile))
+      state.scannedQueueFiles.push_back({queueFile, state.runStart});
   }
   sequentialClose(run.files, kKeepListFile);
   return QueueOutcome::scanned;

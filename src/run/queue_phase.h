@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "console/source_location.h"
-#include "fileservices/name_slot.h"
+#include "platform/name_slot.h"
 #include "run/run_state.h"
 
 namespace tiksweep {
@@ -22,11 +22,16 @@ inline constexpr std::string_view kQueuePattern = "Q-*.*";
 inline constexpr int kQueueFile = 1;
 inline constexpr int kKeepListFile = 2;
 
-// Reads the queue file named by a listing slot to its end; for each line naming a TIC file shows
+enum class QueueOutcome { emptyQueue, scanned };
+
+// Creates the keep-list file, counts, lists and scans the queue files.
+QueueOutcome queuePhase(RunContext& run);
+
+// Reads the queue file a listing slot names to its end; for each line naming a TIC file shows
 // the kept name, appends its slot to the keep-list file (and to loadedList, when given) and
 // counts it. Each line the file gives is taken apart at its LFs first, and the line rule applied
 // to each piece. Gives false, having read and shown nothing, when the file does not exist.
-bool scanQueueFile(RunContext& run, std::string_view slot, NameList* loadedList = nullptr);
+bool scanQueueFile(RunContext& run, const NameSlot& queueFile, NameList* loadedList = nullptr);
 
 // The line rule: the kept name of a line, or nothing when the line names no TIC file. The name
 // is the part of line it lies in, valid as long as line is.

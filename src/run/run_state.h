@@ -1,4 +1,4 @@
-// The run's variables and the two phases the run driver calls.
+// The run's variables, and what a phase of the run works through.
 //
 // RunState lives from the start of the program to its end; its counters start at 0 and its
 // lists empty. RunContext hands a phase the subsystems it works through.
@@ -62,13 +62,5 @@ struct RunContext {
 // One line for the log, when the run has one; a line that cannot be written is said on
 // standard error, once.
 void logLine(RunContext& run, std::string_view text);
-
-enum class QueueOutcome { emptyQueue, scanned };
-enum class SweepOutcome { noTicFiles, swept };
-
-// Creates the keep-list file, counts, lists and scans the queue files (see queue_phase.cpp).
-QueueOutcome queuePhase(RunContext& run);
-// Loads the keep list, lists the TIC files and deletes the unmatched ones (see tic_sweep.cpp).
-SweepOutcome ticSweep(RunContext& run);
 
 }  // namespace tiksweep

@@ -30,10 +30,10 @@ void showQueueCount(Console& console, std::int16_t queueCount) {
   consoleWriteInteger(console, queueCount, true);
 }
 
-void showQueueFile(Console& console, std::string_view slot) {
+void showQueueFile(Console& console, const NameSlot& slot) {
   consoleMoveTo(console, kQueueFileRow, kColumn);
   consoleWrite(console, kQueueFile, false);
-  consoleWrite(console, slot, true);
+  consoleWrite(console, slot.text(), true);
 }
 
 void showKeptName(Console& console, std::string_view keptName) {
@@ -47,27 +47,27 @@ void showNoTicFiles(Console& console) { consoleWrite(console, kNoTicFiles, true)
 namespace {
 
 void showSweepLine(Console& console, std::string_view word, Colors wordColors,
-                   std::string_view slot) {
+                   const NameSlot& slot) {
   consoleMoveTo(console, kNameRow, kColumn);
   // Only the eight cells of the word may differ in colour.
   setColors(console, wordColors);
   consoleWrite(console, word, false);
   setColors(console, kTextColors);
   consoleWrite(console, kTicFile, false);
-  consoleWrite(console, slot, true);
+  consoleWrite(console, slot.text(), true);
 }
 
 }  // namespace
 
-void showDeletion(Console& console, std::string_view slot) {
+void showDeletion(Console& console, const NameSlot& slot) {
   showSweepLine(console, kDeleting, kDeletingColors, slot);
 }
 
-void showOrphan(Console& console, std::string_view slot) {
+void showOrphan(Console& console, const NameSlot& slot) {
   showSweepLine(console, kOrphaned, kDeletingColors, slot);
 }
 
-void showTooNew(Console& console, std::string_view slot) {
+void showTooNew(Console& console, const NameSlot& slot) {
   showSweepLine(console, kTooNew, kTextColors, slot);
 }
 

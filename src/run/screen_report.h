@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/name_slot.h"
+
 namespace tiksweep {
 
 class Console;
@@ -62,18 +64,18 @@ void showBanner(Console& console);
 void showQueueEmpty(Console& console);
 void showQueueCount(Console& console, std::int16_t queueCount);
 // The 12 characters of the queue file's slot, as stored.
-void showQueueFile(Console& console, std::string_view slot);
+void showQueueFile(Console& console, const NameSlot& slot);
 // The kept name whole, however long.
 void showKeptName(Console& console, std::string_view keptName);
 // At the cursor, after the queue report.
 void showNoTicFiles(Console& console);
 // The 12 characters of the TIC file's slot, as stored; the colours are back to the text's after.
-void showDeletion(Console& console, std::string_view slot);
+void showDeletion(Console& console, const NameSlot& slot);
 // The same line for a dry run, with ORPHANED in DELETING's place and colours.
-void showOrphan(Console& console, std::string_view slot);
+void showOrphan(Console& console, const NameSlot& slot);
 // The same line for an unmatched file spared as too new: TOO NEW in DELETING's place, in the
 // text's own colours.
-void showTooNew(Console& console, std::string_view slot);
+void showTooNew(Console& console, const NameSlot& slot);
 // The second total counts the deleted files, or in a dry run the orphaned ones.
 void showTotals(Console& console, std::int16_t ticCount, std::int16_t deletedCount,
                 std::int16_t keptCount, bool dryRun = false);

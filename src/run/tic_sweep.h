@@ -1,9 +1,11 @@
 // The TIC sweep: loads the keep list back from the keep-list file, lists the TIC files and
-// deletes every one whose 12-byte slot equals no keep-list slot.
+// deletes every one whose slot equals no keep-list slot.
 //
 // A keep list that could not be loaded whole never drives a deletion: the run stops with the
 // file services' code before any TIC file is counted. With no kept name at all the keep list is
-// empty and every listed TIC file is unmatched.
+// empty and every listed TIC file is unmatched. Before the first unmatched TIC file is dealt
+// with, the queue is looked at again (queue_look.h); an unmatched file changed less than the
+// minimum age before the run started, or since, is spared as too new.
 #pragma once
 
 #include <string_view>
@@ -14,5 +16,8 @@ namespace tiksweep {
 
 inline constexpr std::string_view kTicPattern = "*.TIC";
 
+enum class SweepOutcome { noTicFiles, swept };
+
+SweepOutcome ticSweep(RunContext& run);
 
 }  // namespace tiksweep

@@ -6,7 +6,6 @@
 #include <random>
 #include <string>
 
-#include "console/console_state.h"
 #include "console/run_error.h"
 #include "console/sequential_files.h"
 #include "support/ansi_screen.h"

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/console_state.h"
 #include "console/sequential_files.h"
 #include "support/ansi_screen.h"
 #include "support/fake_file_system.h"

@@ -78,7 +78,7 @@ TEST_F(RealListingTest, ATwelveByteNameFillsItsSlotAndTheNextBeginsRightAfter) {
   const auto expected = inDirectoryOrder({"ABCDEFGH.TIC", "B.TIC"});
   Slots slots(2);
   fileList(state, "*.TIC", slots.data(), 2);
-  EXPECT_EQ(slots.bytes.substr(0, 24), padded(expected[0]) + padded(expected[1]));
+  EXPECT_EQ(slots.bytes().substr(0, 24), padded(expected[0]) + padded(expected[1]));
   EXPECT_TRUE(slots.untouchedFrom(3));
 }
 

@@ -32,28 +32,5 @@ TEST(WildcardMatch, FollowsTheEightDotThreeRule) {
     EXPECT_EQ(wildcardMatches(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
 }
 
-TEST(WildcardMatch, NameSlotCarriesOnlyFaithfulNames) {
-  EXPECT_TRUE(fitsNameSlot("ABCDEFGH.TIC"));
-  EXPECT_TRUE(fitsNameSlot(".TIC"));
-  EXPECT_FALSE(fitsNameSlot(""));
-  EXPECT_FALSE(fitsNameSlot("ABCDEFGHI.TIC"));
-  EXPECT_FALSE(fitsNameSlot("A.TIC "));
-  EXPECT_FALSE(fitsNameSlot("A\tB.TIC"));
-  // Names of 8 to 12 bytes are looked at eight bytes at a time: a control byte anywhere in them
-  // is seen, and bytes from 0x20 up (0x80 and above too) are carried, whatever lies beside them.
-  for (std::size_t length = 8; length <= 12; ++length) {
-    for (std::size_t at = 0; at < length; ++at) {
-      for (const unsigned char byte : {0x00, 0x01, 0x1F, 0x20, 0x7F, 0x80, 0xFF}) {
-        std::string name(length, 'A');
-        name[at] = static_cast<char>(byte);
-        if (at > 0) name[at - 1] = '\x80';
-        const bool fits = byte >= 0x20 && !(byte == 0x20 && at == length - 1);
-        EXPECT_EQ(fitsNameSlot(name), fits) << "length " << length << " byte " << int{byte}
-                                            << " at " << at;
-      }
-    }
-  }
-}
-
 }  // namespace
 }  // namespace tiksweep

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console_state.h"
+#include "console/console.h"
 #include "support/scratch_dir.h"
 #include "windows/headless_console.h"
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,14 @@ namespace {
 
 using Form = KeepListSearch::Form;
 
-std::string slotsOf(const std::vector<std::string>& slots) {
-  std::string block;
-  for (const std::string& slot : slots) block += slot;
-  return block;
+// Each text holds 12 bytes, which become the slot as they are.
+std::vector<NameSlot> slotsOf(const std::vector<std::string>& texts) {
+  std::vector<NameSlot> slots;
+  for (const std::string& text : texts) slots.push_back(NameSlot::of(text));
+  return slots;
 }
+
+NameSlot slot(const std::string& text) { return NameSlot::of(text); }
 
 class KeepListSearchForm : public ::testing::TestWithParam<Form> {
  protected:
@@ -29,8 +33,7 @@ class KeepListSearchForm : public ::testing::TestWithParam<Form> {
 
   KeepListSearch searchOf(const std::vector<std::string>& slots) const {
     KeepListSearch search(GetParam());
-    const std::string block = slotsOf(slots);
-    search.append(block.data(), static_cast<int>(slots.size()));
+    search.append(slotsOf(slots));
     return search;
   }
 };
@@ -67,17 +70,17 @@ TEST_P(KeepListSearchForm, FindsTheFirstEqualSlotByNumber) {
       {"HEADONLY.TIX", 100}, {"TAILONLY.TIC", 101}, {"first   .TIC", 0},
       {"LAST    .TI ", 0},   {kZeroSlot, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(search.firstEqual(c.slot), c.expected) << c.slot;
+  for (const Case& c : cases) EXPECT_EQ(search.firstEqual(slot(c.slot)), c.expected) << c.slot;
 
   slots[4] = kZeroSlot;
-  EXPECT_EQ(searchOf(slots).firstEqual(kZeroSlot), 5);
+  EXPECT_EQ(searchOf(slots).firstEqual(slot(kZeroSlot)), 5);
 }
 
 TEST_P(KeepListSearchForm, HoldingNoSlotFindsNone) {
   const KeepListSearch search(GetParam());
   EXPECT_EQ(search.count(), 0);
-  EXPECT_EQ(search.firstEqual("A.TIC       "), 0);
-  EXPECT_EQ(search.firstEqual(kZeroSlot), 0);
+  EXPECT_EQ(search.firstEqual(slot("A.TIC       ")), 0);
+  EXPECT_EQ(search.firstEqual(slot(kZeroSlot)), 0);
 }
 
 // Slots appended after the first block come after it in the order, and so number on from it.
@@ -85,16 +88,15 @@ TEST_P(KeepListSearchForm, SlotsAppendedLaterComeAfterTheLoadedOnes) {
   KeepListSearch search(GetParam());
   std::vector<std::string> loaded(63, "LOADED  .TIC");
   loaded.push_back("BOTH    .TIC");
-  const std::string first = slotsOf(loaded);
-  search.append(first.data(), 64);
-  const std::string later = slotsOf({"NEW1    .TIC", "BOTH    .TIC", "NEW2    .TIC"});
-  search.append(later.data(), 1);
-  search.append(later.data() + 12, 2);
+  search.append(slotsOf(loaded));
+  const std::vector<NameSlot> later = slotsOf({"NEW1    .TIC", "BOTH    .TIC", "NEW2    .TIC"});
+  search.append(std::span(later).first(1));
+  search.append(std::span(later).subspan(1));
   EXPECT_EQ(search.count(), 67);
-  EXPECT_EQ(search.firstEqual("NEW1    .TIC"), 65);
-  EXPECT_EQ(search.firstEqual("NEW2    .TIC"), 67);
-  EXPECT_EQ(search.firstEqual("BOTH    .TIC"), 64);
-  EXPECT_EQ(search.firstEqual("LOADED  .TIC"), 1);
+  EXPECT_EQ(search.firstEqual(slot("NEW1    .TIC")), 65);
+  EXPECT_EQ(search.firstEqual(slot("NEW2    .TIC")), 67);
+  EXPECT_EQ(search.firstEqual(slot("BOTH    .TIC")), 64);
+  EXPECT_EQ(search.firstEqual(slot("LOADED  .TIC")), 1);
 }
 
 // Random keep lists of 0 to 5,461 slots, built around a sought slot: every other slot differs
@@ -134,17 +136,18 @@ TEST(KeepListSearch, BothFormsFindTheFirstPlaceOfTheSoughtSlotInRandomLists) {
       if (expected == 0 || k + 1 < expected) expected = k + 1;
     }
     // The list comes in two appends, as a loaded list with slots appended later.
-    const std::string block = slotsOf(slots);
-    const int split = count == 0 ? 0 : below(count + 1);
+    const std::vector<NameSlot> block = slotsOf(slots);
+    const std::size_t split = count == 0 ? 0 : static_cast<std::size_t>(below(count + 1));
     KeepListSearch scalar(Form::scalar);
-    scalar.append(block.data(), split);
-    scalar.append(block.data() + 12 * split, count - split);
-    ASSERT_EQ(scalar.firstEqual(sought), expected) << "round " << round << ", count " << count;
+    scalar.append(std::span(block).first(split));
+    scalar.append(std::span(block).subspan(split));
+    ASSERT_EQ(scalar.firstEqual(slot(sought)), expected) << "round " << round << ", count " << count;
     if (!wide) continue;
     KeepListSearch wideSearch(Form::wide);
-    wideSearch.append(block.data(), split);
-    wideSearch.append(block.data() + 12 * split, count - split);
-    ASSERT_EQ(wideSearch.firstEqual(sought), expected) << "round " << round << ", count " << count;
+    wideSearch.append(std::span(block).first(split));
+    wideSearch.append(std::span(block).subspan(split));
+    ASSERT_EQ(wideSearch.firstEqual(slot(sought)), expected)
+        << "round " << round << ", count " << count;
   }
 }
 

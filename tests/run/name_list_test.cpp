@@ -17,10 +17,10 @@ TEST(NameList, GrowsASlotAtATimeUpToTheLimit) {
   list.append(NameSlot::of("A.TIC"), "names");
   for (int i = 4; i <= kMaxListCount; ++i) list.append(NameSlot::of("N" + std::to_string(i)), "names");
   EXPECT_EQ(list.count(), kMaxListCount);
-  EXPECT_EQ(list.slot(1), std::string(12, '\0')) << "sized slots stay zero";
-  EXPECT_EQ(list.slot(3), "A.TIC       ");
-  EXPECT_EQ(list.slot(4), "N4          ");
-  EXPECT_EQ(list.slot(kMaxListCount), "N5461       ");
+  EXPECT_EQ(list.slot(1).text(), std::string(12, '\0')) << "sized slots stay zero";
+  EXPECT_EQ(list.slot(3).text(), "A.TIC       ");
+  EXPECT_EQ(list.slot(4).text(), "N4          ");
+  EXPECT_EQ(list.slot(kMaxListCount).text(), "N5461       ");
   try {
     list.append(NameSlot::of("ONE.MORE"), "kept names");
     ADD_FAILURE() << "a slot past the limit was taken";
@@ -32,7 +32,7 @@ TEST(NameList, GrowsASlotAtATimeUpToTheLimit) {
   NameList empty;
   empty.append(NameSlot::of("FIRST.TIC"), "names");
   EXPECT_EQ(empty.count(), 1);
-  EXPECT_EQ(empty.slot(1), "FIRST.TIC   ");
+  EXPECT_EQ(empty.slot(1).text(), "FIRST.TIC   ");
 }
 
 }  // namespace

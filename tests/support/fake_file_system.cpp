@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/ascii_case.h"
+#include "platform/name_slot.h"
 #include "platform/wildcard_match.h"
 
 namespace tiksweep::testing {
@@ -213,8 +215,7 @@ const FakeFileSystem::Entry* FakeFileSystem::byInode(std::uint64_t inode) const 
 
 void FakeFileSystem::upperCaseName(std::string& name) const {
   if (!ignoresLetterCase_) return;
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : name) c = upperAscii(c);
 }
 
 RequestStatus FakeFileSystem::findFirst(std::string_view pattern, std::uint8_t,
@@ -244,7 +245,7 @@ RequestStatus FakeFileSystem::scanNext(FindBuffer& found) {
     if (!wildcardMatches(searchPattern_, e.name)) continue;
     const Entry* target = resolve(e.name);
     if (target == nullptr || target->kind != Kind::regular) continue;
-    if (!fitsNameSlot(e.name)) {
+    if (!NameSlot::carries(e.name)) {
       found.passOver(e.name);
       continue;
     }

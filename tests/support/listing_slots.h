@@ -6,16 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "fileservices/name_slot.h"
+#include "platform/name_slot.h"
 
 namespace tiksweep::testing {
 
 inline constexpr char kUntouched = '#';
 
 struct Slots {
-  explicit Slots(int count) : bytes((count + 1) * NameSlot::kSize, kUntouched) {}
-  char* data() { return bytes.data(); }
-  std::string slot(int k) const { return bytes.substr((k - 1) * NameSlot::kSize, NameSlot::kSize); }
+  explicit Slots(int count)
+      : slots(static_cast<std::size_t>(count + 1), untouched()) {}
+  static NameSlot untouched() { return NameSlot::of(std::string(NameSlot::kSize, kUntouched)); }
+  NameSlot* data() { return slots.data(); }
+  std::string slot(int k) const { return std::string(slots[static_cast<std::size_t>(k - 1)].text()); }
+  // Every slot's bytes, one after the other.
+  std::string bytes() const {
+    std::string out;
+    for (const NameSlot& s : slots) out += s.text();
+    return out;
+  }
   // The names in slots 1..count with their filling spaces removed.
   std::vector<std::string> names(int count) const {
     std::vector<std::string> out;
@@ -27,10 +35,10 @@ struct Slots {
     return out;
   }
   bool untouchedFrom(int k) const {
-    return std::all_of(bytes.begin() + (k - 1) * NameSlot::kSize, bytes.end(),
-                       [](char c) { return c == kUntouched; });
+    return std::all_of(slots.begin() + (k - 1), slots.end(),
+                       [](const NameSlot& s) { return s == untouched(); });
   }
-  std::string bytes;
+  std::vector<NameSlot> slots;
 };
 
 }  // namespace tiksweep::testing

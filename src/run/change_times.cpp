@@ -1,0 +1,32 @@
+#include "run/change_times.h"
+
+#include <cstdint>
+
+#include "console/run_error.h"
+#include "fileservices/file_services.h"
+
+namespace tiksweep {
+namespace {
+
+// A file time further ahead of the run's start than this comes from a clock that was wrong.
+constexpr std::int64_t kClockSkewSeconds = 86'400;
+
+bool changedSince(const FileTimes& times, const FileTime& moment, const FileTime& runStart) {
+  const FileTime latest{runStart.seconds + kClockSkewSeconds, runStart.nanoseconds};
+  auto counts = [&](const FileTime& time) { return time <= latest && time >= moment; };
+  return counts(times.modified) || counts(times.changed);
+}
+
+}  // namespace
+
+bool changedAtOrAfter(RunContext& run, const NameSlot& slot, const FileTime& moment) {
+  FileTimes times;
+  fileTimes(run.services, slot, times);
+  const std::int16_t code = getFileError(run.services);
+  if (code == error_number::kFileNotFound) return false;
+  if (code != 0)
+    throw RunError(code, SourceLocation::current(), slot.name(), run.services.failureText);
+  return changedSince(times, moment, run.state.runStart);
+}
+
+}  // namespace tiksweep
