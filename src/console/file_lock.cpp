@@ -1,5 +1,6 @@
 #include "console/file_lock.h"
 
+#include "console/output_open.h"
 #include "console/run_error.h"
 #include "console/sequential_error_numbers.h"
 
@@ -34,22 +35,14 @@ FileTimes FileLock::take(std::string_view name, SourceLocation where) {
     throw RunError(errorNumberFor(request, failure), where, name, failure.systemText);
   };
   PlatformHandle handle = kNoHandle;
-  RequestStatus status = fileSystem_.open(name, AccessMode::writeOnly, LinkPolicy::refuse, handle);
-  if (status == RequestStatus::failure(dos::kFileNotFound)) {
-    status = fileSystem_.create(name, handle);
-    // Another run made it between the two requests: it is there now, so open that one.
-    if (status == RequestStatus::failure(dos::kFileExists))
-      status = fileSystem_.open(name, AccessMode::writeOnly, LinkPolicy::refuse, handle);
-    else if (!status.ok())
-      fail(SequentialRequest::create, status);
-  }
-  if (!status.ok()) fail(SequentialRequest::openForOutput, status);
+  const OutputOpen opened = openOrCreateForOutput(fileSystem_, name, handle);
+  if (!opened.status.ok()) fail(opened.request, opened.status);
 
   auto giveBack = [&] {
     // The file was only opened: giving the handle back changes nothing in it.
     (void)fileSystem_.close(handle);
   };
-  status = fileSystem_.lock(handle);
+  RequestStatus status = fileSystem_.lock(handle);
   if (!status.ok()) {
     const PlatformFailure failure = describeFailure(fileSystem_, status);
     giveBack();

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "console/line_reader.h"
+#include "console/output_open.h"
 #include "console/run_error.h"
 #include "console/sequential_error_numbers.h"
 #include "platform/file_system.h"
@@ -150,24 +151,21 @@ PlatformHandle OpenFileTable::openHandle(std::string_view resolved, FileMode mod
     if (!status.ok()) fail(SequentialRequest::openForInput, status);
     return handle;
   }
-  // Never through a link: a link planted under the keep list's name must not redirect the
-  // writes (and the cut to length 0) onto some other file.
-  const RequestStatus status =
-      fileSystem_.open(resolved, AccessMode::writeOnly, LinkPolicy::refuse, handle);
-  if (mode == FileMode::output && status == RequestStatus::failure(dos::kFileNotFound)) {
-    const RequestStatus createStatus = fileSystem_.create(resolved, handle);
-    if (!createStatus.ok()) fail(SequentialRequest::create, createStatus);
-    created = true;
+  if (mode == FileMode::output) {
+    const OutputOpen opened = openOrCreateForOutput(fileSystem_, resolved, handle);
+    if (!opened.status.ok()) fail(opened.request, opened.status);
+    created = opened.created;
     return handle;
   }
+  // Appending needs the file there; never through a link, as for output.
+  const RequestStatus status =
+      fileSystem_.open(resolved, AccessMode::writeOnly, LinkPolicy::refuse, handle);
   if (!status.ok()) fail(SequentialRequest::openForOutput, status);
-  if (mode == FileMode::append) {
-    const RequestStatus seek = fileSystem_.seekToEnd(handle);
-    if (!seek.ok()) {
-      // Nothing was written through it: giving the handle back loses no byte.
-      (void)fileSystem_.close(handle);
-      throw RunError(error_number::kBadRecordNumber, where, resolved);
-    }
+  const RequestStatus seek = fileSystem_.seekToEnd(handle);
+  if (!seek.ok()) {
+    // Nothing was written through it: giving the handle back loses no byte.
+    (void)fileSystem_.close(handle);
+    throw RunError(error_number::kBadRecordNumber, where, resolved);
   }
   return handle;
 }
@@ -182,10 +180,35 @@ bool OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
   bool created = false;
   const PlatformHandle handle = openHandle(resolved, mode, missingIsNoFailure, created, where);
   if (handle == kNoHandle) return false;
+  // Until the table holds it, any way out gives the handle back; nothing was written or cut
+  // through it, so that loses no byte and leaves a file open under another number untouched.
+  struct GivenBackUnlessKept {
+    FileSystem& fileSystem;
+    PlatformHandle handle;
+    bool kept = false;
+    ~GivenBackUnlessKept() {
+      if (!kept) (void)fileSystem.close(handle);
+    }
+  } guard{fileSystem_, handle};
 
-  std::unique_ptr<OpenFile> file;
+  std::unique_ptr<OpenFile> file = newRecord(resolved, mode, handle, where);
+  // A file just created cannot be open already; the comparison is needed only when another
+  // file is open, which keeps the opening of an output file alone free of extra requests.
+  if (mode != FileMode::input && !created && sameFileOpen(*file, where))
+    throw RunError(error_number::kFileAlreadyOpen, where, resolved);
+  files_[fileNumber] = std::move(file);
+  guard.kept = true;
+  return true;
+}
+
+std::unique_ptr<OpenFileTable::OpenFile> OpenFileTable::newRecord(std::string_view resolved,
+                                                                  FileMode mode,
+                                                                  PlatformHandle handle,
+                                                                  const SourceLocation& where) {
   try {
-    file = std::make_unique<OpenFile>();
+    auto file = std::make_unique<OpenFile>();
+    file->mode = mode;
+    file->handle = handle;
     file->resolvedName.assign(resolved);
     if (mode == FileMode::input) {
       file->buffer.emplace<FileLineReader>(FileBlocks{&fileSystem_, handle, &file->readFailure},
@@ -194,33 +217,10 @@ bool OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
       // Appending keeps what the file holds; only a fresh output file is cut.
       file->buffer.emplace<OutputBuffer>().pendingTruncation = mode == FileMode::output;
     }
+    return file;
   } catch (const std::bad_alloc&) {
-    // Opened for nothing: giving the handle back loses no byte.
-    (void)fileSystem_.close(handle);
     throw RunError(error_number::kOutOfMemory, where, resolved);
   }
-  file->mode = mode;
-  file->handle = handle;
-  if (mode != FileMode::input) {
-    // A file just created cannot be open already; the comparison is needed only when another
-    // file is open, which keeps the opening of an output file alone free of extra requests.
-    bool alreadyOpen = false;
-    if (!created) {
-      try {
-        alreadyOpen = sameFileOpen(*file, where);
-      } catch (const RunError&) {
-        (void)fileSystem_.close(handle);  // nothing was written through it
-        throw;
-      }
-    }
-    if (alreadyOpen) {
-      // Nothing was written or cut through the second handle, so the open file is untouched.
-      (void)fileSystem_.close(handle);
-      throw RunError(error_number::kFileAlreadyOpen, where, resolved);
-    }
-  }
-  files_[fileNumber] = std::move(file);
-  return true;
 }
 
 // The end-of-data test and the line read run once a queue line each: a byte waiting in the

@@ -61,6 +61,9 @@ class OpenFileTable {
   OpenFile& record(int fileNumber, const SourceLocation& where);
   PlatformHandle openHandle(std::string_view resolved, FileMode mode, bool missingIsNoFailure,
                             bool& created, const SourceLocation& where);
+  // The record of a file just opened; 7 when there is no storage for it.
+  std::unique_ptr<OpenFile> newRecord(std::string_view resolved, FileMode mode,
+                                      PlatformHandle handle, const SourceLocation& where);
   // atEnd() and readLine() for all but a byte waiting in the block and a line lying whole in it.
   bool atEndAfterBlock(OpenFile& file, const SourceLocation& where);
   std::string_view collectLine(OpenFile& file, const SourceLocation& where);

@@ -364,6 +364,21 @@ TEST_F(SequentialFiles, OutputOpeningCreatesAMissingFile) {
   EXPECT_EQ(fs.openHandles(), 0);
 }
 
+// Another process made the file between the open that did not find it and the create: the
+// file there is opened, and, being no new file, compared with the files already open.
+TEST_F(SequentialFiles, AnOutputFileMadeMeanwhileIsOpenedAsItIs) {
+  fs.addFile("Q-1.TXT");
+  fs.addFile("KEEP", "old");
+  sequentialOpen(files, "Q-1.TXT", 1, FileMode::input);
+  fs.failCall(Request::open, 1, RequestStatus::failure(dos::kFileNotFound));
+  sequentialOpen(files, "KEEP", 2, FileMode::output);
+  EXPECT_EQ(fs.calls(Request::create), 1);
+  EXPECT_EQ(fs.calls(Request::identity), 2);
+  sequentialWrite(files, 2, "new");
+  sequentialClose(files, 2);
+  EXPECT_EQ(fs.contents("KEEP"), "new");
+}
+
 // Writing.
 
 TEST_F(SequentialFiles, WritesTextsExactlyWithNothingAdded) {

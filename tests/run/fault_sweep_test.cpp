@@ -414,8 +414,9 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
       // A keep list that is not there is simply created.
       return notFound ? Outcome{} : stop(openFailed);
     case Role::keepListOpenForOutput:
-      // The lock made the list; one that cannot be found now is not made again in its place.
-      return notFound ? stop("Too many files") : stop(openFailed);
+      // The lock made the list: the create that follows an open that did not find it finds it
+      // there, and the list is opened again, as it is when another process made it meanwhile.
+      return notFound ? Outcome{} : stop(openFailed);
     case Role::queueOpen:
       // A queue file that is gone protects nothing and is passed over; this one is still there,
       // so the look at the queue before the first deletion finds it unread and reads it.
