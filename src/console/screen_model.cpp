@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/text_layout.h"
+
 namespace tiksweep {
 
 namespace {
@@ -61,10 +63,8 @@ void ScreenModel::moveTo(int row, int column) {
 }
 
 void ScreenModel::write(std::string_view text, bool lineEnd) {
-  // Once per call, on the whole text: an item that would run past column W starts a new line,
-  // but one that already starts at column 1 is written where it is and wraps.
-  const auto length = static_cast<long long>(text.size());
-  if (column_ > 1 && length > width_ - column_ + 1) this->lineEnd();
+  // Once per call, on the whole text.
+  if (fitStartsNewLine(column_, text.size(), width_)) this->lineEnd();
   const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t i = 0; i < text.size();) {
     if (isControlByte(bytes[i])) {
@@ -95,7 +95,7 @@ void ScreenModel::writeControl(unsigned char byte) {
     case kTab:
       do {
         putByte(' ');
-      } while ((column_ - 1) % 8 != 0 && column_ != width_ + 1);
+      } while (!isTabStop(column_) && column_ != width_ + 1);
       break;
     case kLineFeed:
     case kCarriageReturn:

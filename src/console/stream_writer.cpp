@@ -5,14 +5,13 @@
 #include <cstring>
 
 #include "console/glyphs.h"
+#include "console/text_layout.h"
 #include "platform/terminal.h"
 
 namespace tiksweep {
 
 namespace {
 constexpr std::string_view kLineEnd = "\r\n";
-
-int nextTabStop(int column) { return (column - 1) / 8 * 8 + 9; }
 
 // The bytes a stream to a file does not pass on as they are, or counts otherwise.
 bool needsRule(unsigned char byte) {
@@ -68,8 +67,7 @@ StreamWriter::StreamWriter(Terminal& terminal, int width, bool onTerminal, bool 
 void StreamWriter::write(std::string_view text, bool lineEnd) {
   std::string& out = out_;
   out.clear();
-  const auto length = static_cast<long long>(text.size());
-  if (column_ > 1 && length > width_ - column_ + 1) {
+  if (fitStartsNewLine(column_, text.size(), width_)) {
     out += kLineEnd;
     column_ = 1;
   }
