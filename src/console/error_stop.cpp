@@ -1,7 +1,6 @@
 #include "console/error_stop.h"
 
 #include <cstdint>
-#include <utility>
 
 #include "console/console.h"
 #include "console/file_lock.h"
@@ -12,35 +11,6 @@ namespace tiksweep {
 
 namespace {
 
-constexpr std::pair<int, std::string_view> kMessages[] = {
-    {5, "Illegal function call"},
-    {7, "Out of memory"},
-    {9, "Subscript out of range"},
-    {14, "Out of string space"},
-    {25, "Device fault"},
-    {27, "Out of paper"},
-    {52, "Bad file name or number"},
-    {53, "File not found"},
-    {54, "Bad file mode"},
-    {55, "File already open"},
-    {57, "Device I/O error"},
-    {58, "File already exists"},
-    {61, "Disk full"},
-    {62, "Input past end of file"},
-    {63, "Bad record number"},
-    {64, "Bad file name"},
-    {67, "Too many files"},
-    {68, "Device unavailable"},
-    {70, "Permission denied"},
-    {71, "Disk not ready"},
-    {72, "Disk-media error"},
-    {73, "Advanced feature unavailable"},
-    {74, "Rename across disks"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
-    {255, "Unprintable error"},
-};
-constexpr std::string_view kUnprintable = "Unprintable error";
 constexpr std::string_view kModuleName = "TIKSWEEP";
 constexpr std::string_view kKeyPrompt = "\r\nHit any key to return to system";
 
@@ -50,12 +20,6 @@ void appendHex4(std::string& out, std::uint16_t value) {
 }
 
 }  // namespace
-
-std::string_view messageText(int errorNumber) {
-  for (const auto& [number, text] : kMessages)
-    if (number == errorNumber) return text;
-  return kUnprintable;
-}
 
 std::string errorReport(const RunError& failure) {
   std::string report = "\r\n";

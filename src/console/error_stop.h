@@ -20,8 +20,6 @@ class OpenFileTable;
 
 inline constexpr int kErrorStopStatus = 1;
 
-// The message text of an error number; "Unprintable error" when the table has none.
-std::string_view messageText(int errorNumber);
 // The whole report line for failure, with its two line ends.
 std::string errorReport(const RunError& failure);
 // The diagnostic for standard error: the file involved, the message, the error number and the

@@ -10,31 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/error_numbers.h"
 #include "console/source_location.h"
 
 namespace tiksweep {
-
-// The error numbers the run's own steps stop with (the message table has their texts).
-namespace error_number {
-inline constexpr int kIllegalFunctionCall = 5;
-inline constexpr int kOutOfMemory = 7;
-inline constexpr int kSubscriptOutOfRange = 9;
-inline constexpr int kOutOfStringSpace = 14;
-inline constexpr int kBadFileNameOrNumber = 52;
-inline constexpr int kFileNotFound = 53;
-inline constexpr int kBadFileMode = 54;
-inline constexpr int kFileAlreadyOpen = 55;
-inline constexpr int kDiskFull = 61;
-inline constexpr int kInputPastEndOfFile = 62;
-inline constexpr int kBadRecordNumber = 63;
-inline constexpr int kBadFileName = 64;
-inline constexpr int kTooManyFiles = 67;
-inline constexpr int kDeviceUnavailable = 68;
-inline constexpr int kPermissionDenied = 70;
-inline constexpr int kAdvancedFeatureUnavailable = 73;
-inline constexpr int kPathFileAccessError = 75;
-inline constexpr int kPathNotFound = 76;
-}  // namespace error_number
 
 // The place that called a failing step, shown in the report as SSSS:OOOO: the segment is a
 // stable number of the calling source file (derived from its base name, so it does not change

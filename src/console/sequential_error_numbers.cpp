@@ -14,55 +14,47 @@ int accessRefused(const PlatformFailure& failure) {
                                          : error_number::kPathFileAccessError;
 }
 
-int openForInput(const PlatformFailure& failure) {
-  switch (failure.status.dosError) {
-    case dos::kPathNotFound:
-      return error_number::kPathNotFound;
-    case dos::kAccessDenied:
-      return accessRefused(failure);
-    case dos::kInvalidName:
-      return error_number::kBadFileName;
-    default:
+// What a platform failure becomes beside a plain error number: a refused access, told apart
+// by the extended error; or, for a create, a refusal that may be a full directory.
+constexpr int kRefused = -1;
+constexpr int kRefusedOrFull = -2;
+
+struct Row {
+  SequentialRequest request;
+  std::uint16_t dosError;
+  int errorNumber;
+};
+
+constexpr Row kRows[] = {
+    {SequentialRequest::openForInput, dos::kPathNotFound, error_number::kPathNotFound},
+    {SequentialRequest::openForInput, dos::kAccessDenied, kRefused},
+    {SequentialRequest::openForInput, dos::kInvalidName, error_number::kBadFileName},
+    // The opening creates a file that its open did not find; this serves the requests made on
+    // the new handle afterwards.
+    {SequentialRequest::openForOutput, dos::kFileNotFound, error_number::kFileNotFound},
+    {SequentialRequest::openForOutput, dos::kPathNotFound, error_number::kPathNotFound},
+    {SequentialRequest::openForOutput, dos::kAccessDenied, kRefused},
+    {SequentialRequest::openForOutput, dos::kInvalidName, error_number::kBadFileName},
+    {SequentialRequest::create, dos::kFileNotFound, error_number::kFileNotFound},
+    {SequentialRequest::create, dos::kPathNotFound, error_number::kPathNotFound},
+    {SequentialRequest::create, dos::kInvalidName, error_number::kBadFileName},
+    {SequentialRequest::create, dos::kAccessDenied, kRefusedOrFull},
+};
+
+// Each step's catch-all, for every failure the rows do not name.
+int otherwise(SequentialRequest request) {
+  switch (request) {
+    case SequentialRequest::openForInput:
       // A missing file, no handle left, and anything else the open can answer.
       return error_number::kFileNotFound;
-  }
-}
-
-int openForOutput(const PlatformFailure& failure) {
-  switch (failure.status.dosError) {
-    case dos::kFileNotFound:
-      // The opening creates a file that its open did not find; this serves the requests made
-      // on the new handle afterwards.
-      return error_number::kFileNotFound;
-    case dos::kPathNotFound:
-      return error_number::kPathNotFound;
-    case dos::kAccessDenied:
-      return accessRefused(failure);
-    case dos::kInvalidName:
-      return error_number::kBadFileName;
-    default:
-      // No handle left, and anything else the open can answer.
-      return error_number::kTooManyFiles;
-  }
-}
-
-int create(const PlatformFailure& failure) {
-  switch (failure.status.dosError) {
-    case dos::kFileNotFound:
-      return error_number::kFileNotFound;
-    case dos::kPathNotFound:
-      return error_number::kPathNotFound;
-    case dos::kInvalidName:
-      return error_number::kBadFileName;
-    case dos::kAccessDenied:
-      // A refusal is only told apart from a full directory from version 3 on.
-      if (failure.dosMajor < 3 || failure.extendedError == dos::kCannotMakeEntry)
-        return error_number::kTooManyFiles;
-      return accessRefused(failure);
-    default:
+    case SequentialRequest::openForOutput:
+    case SequentialRequest::create:
       // No handle left, a name that appeared since the open looked, and anything else.
       return error_number::kTooManyFiles;
+    case SequentialRequest::transfer:
+      break;
   }
+  return kRefused;
 }
 
 }  // namespace
@@ -80,17 +72,15 @@ int errorNumberFor(SequentialRequest request, const PlatformFailure& failure) {
     return request == SequentialRequest::transfer ? error_number::kPathFileAccessError
                                                   : error_number::kDeviceUnavailable;
   }
-  switch (request) {
-    case SequentialRequest::openForInput:
-      return openForInput(failure);
-    case SequentialRequest::openForOutput:
-      return openForOutput(failure);
-    case SequentialRequest::create:
-      return create(failure);
-    case SequentialRequest::transfer:
-      break;
-  }
-  return accessRefused(failure);
+  int number = otherwise(request);
+  for (const Row& row : kRows)
+    if (row.request == request && row.dosError == failure.status.dosError) number = row.errorNumber;
+  // A refusal is only told apart from a full directory from version 3 on.
+  if (number == kRefusedOrFull)
+    number = failure.dosMajor < 3 || failure.extendedError == dos::kCannotMakeEntry
+                 ? error_number::kTooManyFiles
+                 : kRefused;
+  return number == kRefused ? accessRefused(failure) : number;
 }
 
 }  // namespace tiksweep
