@@ -1,0 +1,2 @@
+// A sibling of the same height.
+#include "console/console.h"

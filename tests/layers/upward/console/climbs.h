@@ -1,0 +1,2 @@
+// An include that climbs out of its subsystem.
+#include "../run/counter.h"
