@@ -39,7 +39,7 @@ TEST(Glyphs, WithoutUtf8EveryByteButPrintableAsciiAndNulIsThePlaceholder) {
     SCOPED_TRACE(hex(byte));
     std::string shown;
     appendGlyph(shown, static_cast<unsigned char>(byte), false);
-    EXPECT_EQ(shown, testing::glyphWithoutUtf8(static_cast<unsigned char>(byte)));
+    EXPECT_EQ(shown, testing::kShownWithoutUtf8.substr(static_cast<std::size_t>(byte), 1));
   }
 }
 

@@ -54,7 +54,7 @@ TEST(CleaningRun, TheRoadOfOneRunByteForByte) {
   const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   ASSERT_EQ(result.exitStatus, 0) << result.output;
 
-  std::string expected = streamBanner() + "Number of Queue Records = " + integerText(2) + kCrLf;
+  std::string expected = streamBanner() + "Number of Queue Records =  2 " + kCrLf;
   std::string keepList;
   for (const auto& queue : inDirectoryOrder(dir, {"Q-0001.OUT", "Q-0002.OUT"})) {
     expected += "Processing Queue Record " + padded(queue) + kCrLf;
@@ -85,7 +85,7 @@ TEST(CleaningRun, QueueWithoutTicFilesShowsNoTotals) {
   dir.write("Q-1", "FILE A.TIC\r\n");
   const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records = " + integerText(1) + kCrLf +
+  EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records =  1 " + kCrLf +
                                "Processing Queue Record " + padded("Q-1") + kCrLf +
                                "Keeping TIC File A.TIC" + kCrLf +
                                "There are no TIC files to process." + kCrLf);

@@ -66,7 +66,7 @@ TEST(OperatorRun, ADryRunShowsTheOrphansAndLeavesEveryFile) {
   options.arguments = {kNoMinimumAge, "--dry-run"};
   const ProgramResult result = runBinary(dir.path(), options);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records = " + integerText(1) + kCrLf +
+  EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records =  1 " + kCrLf +
                                "Processing Queue Record " + padded("Q-1") + kCrLf +
                                "Keeping TIC File KEEP.TIC" + kCrLf + "ORPHANED TIC File " +
                                padded("ORPHAN.TIC") + kCrLf +

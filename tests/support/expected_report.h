@@ -13,13 +13,11 @@ inline const std::string kBannerTitleLine =
 inline const std::string kBannerCopyrightLine =
     "                 Copyright (c) 2026 by the Tiksweep Developers.";
 
-// A number as the report shows it: a sign cell (space or minus), the digits, one space.
-std::string integerText(int value);
-
 // The three banner lines as a stream carries them, each ended by CR LF.
 std::string streamBanner();
 
-// The three totals lines as a stream carries them, each ended by CR LF.
+// The three totals lines as a stream carries them, each ended by CR LF; the counts are never
+// negative, so each stands after a blank sign cell and before one space.
 std::string streamTotals(int ticCount, int deletedCount, int keptCount);
 
 }  // namespace tiksweep::testing

@@ -115,7 +115,7 @@ class FakeFileSystem : public FileSystem {
   std::uint8_t dosMajor() override { return dosMajor_; }
   std::uint16_t extendedError() override { return extendedError_; }
   // The words a system would give for the last failure: "Permission denied" for access denied,
-  // and so on; what failWithText set, when a fault fired with it.
+  // and so on; for a refusal of a file of the wrong kind, the refusal's own ("a symbolic link").
   std::string failureText() override { return failureText_; }
   bool ignoresLetterCase() const override { return ignoresLetterCase_; }
   // ASCII letters only, where letter case is ignored.

@@ -23,10 +23,4 @@ const std::array<std::string_view, 256> kGlyphs = {
     "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",  // 0xF0
 };
 
-std::string_view glyphWithoutUtf8(unsigned char byte) {
-  if (byte == 0) return " ";
-  if (byte >= 0x20 && byte < 0x7F) return kGlyphs[byte];
-  return "?";
-}
-
 }  // namespace tiksweep::testing

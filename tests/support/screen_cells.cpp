@@ -40,7 +40,7 @@ std::string place(int row, int column) {
 
 ShownCell expectedCell(const Cell& cell, bool utf8) {
   ShownCell expected;
-  expected.text = utf8 ? kGlyphs[cell.byte] : glyphWithoutUtf8(cell.byte);
+  expected.text = utf8 ? kGlyphs[cell.byte] : kShownWithoutUtf8.substr(cell.byte, 1);
   expected.foreground = ansiColourOf(cell.attribute & 0x0F);
   expected.background = ansiColourOf((cell.attribute >> 4) & 0x07);
   expected.blink = (cell.attribute & 0x80) != 0;

@@ -72,7 +72,7 @@ TEST(CleaningRunOnWindows, ListedNamesAreUpperCasedInTheReportAndTheFilesAreStil
   dir.write("orphan.tic", "orphan");
   const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   ASSERT_EQ(result.exitStatus, 0) << result.output;
-  EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records = " + integerText(1) + kCrLf +
+  EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records =  1 " + kCrLf +
                                "Processing Queue Record Q-0001.OUT  " + kCrLf +
                                "Keeping TIC File 5A1B0001.TIC" + kCrLf +
                                "DELETING TIC File ORPHAN.TIC  " + kCrLf + streamTotals(2, 1, 1));
@@ -112,7 +112,7 @@ TEST(CleaningRunOnWindows, AShortAliasEndingInTicNeverMakesATicFile) {
   dir.write("longername.ticket", "nor this");
   const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   ASSERT_EQ(result.exitStatus, 0) << result.output;
-  EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records = " + integerText(1) + kCrLf +
+  EXPECT_EQ(result.output, streamBanner() + "Number of Queue Records =  1 " + kCrLf +
                                "Processing Queue Record " + padded("Q-1") + kCrLf +
                                "Keeping TIC File X.TIC" + kCrLf +
                                "There are no TIC files to process." + kCrLf);
