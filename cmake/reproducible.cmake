@@ -1,5 +1,5 @@
-# The program's bytes depend on its sources and the toolchain, not on where the build is made:
-# two builds of one commit in two directories give the same stripped program.
+# The program's bytes depend on its sources and the toolchain, not on where or when the build
+# is made: two builds of one commit in two directories give the same program.
 #
 # The compiler writes paths into the program: the names of the sources, which a report's
 # location is taken from (__builtin_FILE), and the debug information's file names and working
@@ -32,3 +32,14 @@ foreach(flag IN LISTS tiksweep_prefix_maps)
   add_compile_options(${flag}=${PROJECT_SOURCE_DIR}=. ${flag}=${PROJECT_BINARY_DIR}=build)
 endforeach()
 unset(tiksweep_prefix_maps)
+
+# A Windows program's header holds the time of its link, which made every build differ. The
+# field is left zero: nothing here needs it, as the program binds no import to a DLL's date and
+# its debug information is in the file itself.
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "LINKER:--no-insert-timestamp" TIKSWEEP_HAS_NO_INSERT_TIMESTAMP)
+  if(TIKSWEEP_HAS_NO_INSERT_TIMESTAMP)
+    add_link_options("LINKER:--no-insert-timestamp")
+  endif()
+endif()
