@@ -5,7 +5,9 @@
 #   - /usr/share/doc/tiksweep/copyright in the machine-readable format, made from LICENSE so the
 #     two never tell different stories;
 #   - /usr/share/doc/tiksweep/changelog.Debian.gz from packaging/changelog.Debian;
-#   - the package's lintian overrides, packaging/lintian-overrides, each with its reason.
+#   - the package's lintian overrides, packaging/lintian-overrides, each with its reason;
+#   - every mode as Debian's policy has it (directories 755, the program 755, the rest 644),
+#     whatever the umask of the build and the modes of the checked-out files were.
 # Everything is compressed with gzip -9n: best compression, and no file name or time stamp in the
 # header, so the same sources give the same bytes.
 #
@@ -69,3 +71,11 @@ set(overrides "${root}/share/lintian/overrides")
 file(MAKE_DIRECTORY "${overrides}")
 file(COPY_FILE "${CPACK_TIKSWEEP_SOURCE_DIR}/packaging/lintian-overrides"
      "${overrides}/${CPACK_PACKAGE_NAME}")
+
+# The staged tree's modes come from the umask of whoever built it, and a copied file keeps the
+# mode of its source in the checkout; the package must not carry either.
+set(plain_mode OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+set(executable_mode ${plain_mode} OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE)
+file(CHMOD_RECURSE "${root}" FILE_PERMISSIONS ${plain_mode}
+     DIRECTORY_PERMISSIONS ${executable_mode})
+file(CHMOD "${root}/${CPACK_TIKSWEEP_PROGRAM}" PERMISSIONS ${executable_mode})

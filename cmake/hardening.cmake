@@ -1,6 +1,7 @@
 # Hardening for the builds that are shipped (Release, RelWithDebInfo, MinSizeRel): fortified
-# libc calls, stack protection, and a read-only relocation table resolved at start. Debug builds
-# are left alone: fortification needs optimisation and only warns without it.
+# libc calls, stack protection, stack clash protection, control-flow protection, and a read-only
+# relocation table resolved at start. Debug builds are left alone: fortification needs
+# optimisation and only warns without it.
 #
 # Each flag is used only where the toolchain takes it, so another compiler or a cross build for
 # Windows configures all the same, just without what it cannot do.
@@ -23,6 +24,22 @@ if(TIKSWEEP_HAS_STACK_PROTECTOR_STRONG)
   # At the link too: where the C library lacks the guard's functions (MinGW), the compiler
   # driver then brings the library that has them (libssp).
   add_link_options("$<${tiksweep_shipped_configs}:-fstack-protector-strong>")
+endif()
+
+# A frame larger than a page is touched page by page as it grows, so it cannot leap over the
+# guard page below the stack into other memory. The probe compiles such a frame: MinGW-w64's
+# GCC 12 takes the flag and then fails with an internal compiler error on the first one (Windows
+# probes a large frame on its own anyway). A target that cannot do it only warns.
+set(CMAKE_REQUIRED_FLAGS "-O2 -fstack-clash-protection")
+check_cxx_source_compiles([[
+  int main(int argc, char**) {
+    volatile char frame[16384];
+    frame[argc] = 1;
+    return frame[argc * 2];
+  }]] TIKSWEEP_HAS_STACK_CLASH_PROTECTION FAIL_REGEX "not supported")
+unset(CMAKE_REQUIRED_FLAGS)
+if(TIKSWEEP_HAS_STACK_CLASH_PROTECTION)
+  add_compile_options("$<${tiksweep_shipped_configs}:-fstack-clash-protection>")
 endif()
 
 # Fortification is a C library feature, not a compiler flag: the probe has to link a fortified
@@ -49,6 +66,18 @@ if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
   check_linker_flag(CXX "LINKER:-z,relro,-z,now" TIKSWEEP_HAS_RELRO_NOW)
   if(TIKSWEEP_HAS_RELRO_NOW)
     add_link_options("$<${tiksweep_shipped_configs}:LINKER:-z,relro,-z,now>")
+  endif()
+endif()
+
+# Control-flow protection marks every target of an indirect branch and asks for the shadow
+# stack. The program's ELF note claims both only if every object linked into it does: where the
+# C library's start files carry no such note (Debian 12's do not), the program has the marked
+# code without the claim, and the loader turns nothing on until the C library is rebuilt so.
+# Windows has no use for the branch marks, so a PE program is not given them.
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+  check_cxx_compiler_flag(-fcf-protection TIKSWEEP_HAS_CF_PROTECTION)
+  if(TIKSWEEP_HAS_CF_PROTECTION)
+    add_compile_options("$<${tiksweep_shipped_configs}:-fcf-protection>")
   endif()
 endif()
 

@@ -4,6 +4,11 @@
 # Windows build's differences and without hyphenation) and LICENSE.txt, each with CR LF line
 # ends. The manual is rendered on the build machine with groff. The program carries a version
 # resource with its name, version and licence.
+#
+# With SOURCE_DATE_EPOCH set, CPack dates every entry by it and the strip that CPack runs dates
+# the program's header by it, so two builds of one commit give the same ZIP. Without it, both
+# take the time of packing. CMake before 4.3 also writes the user and group ids of whoever packs
+# into each entry: the same bytes need the same user (CI packs as root).
 
 enable_language(RC)
 set(TIKSWEEP_VERSION_RESOURCE ${PROJECT_BINARY_DIR}/tiksweep.rc)
@@ -49,5 +54,6 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "delete the orphaned TIC files of a mailer
 set(CPACK_SYSTEM_NAME win64)
 set(CPACK_PACKAGE_FILE_NAME tiksweep-${PROJECT_VERSION}-win64)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/windows_package_times.cmake)
 
 include(CPack)

@@ -3,6 +3,13 @@
 # (from dpkg-dev) computes them from the libraries the installed binary links against. What only
 # a Debian package carries (the compressed manual, the copyright file, the Debian changelog) is
 # added to the staged tree by cmake/debian_layout.cmake, so `cmake --install` stays plain.
+#
+# With SOURCE_DATE_EPOCH set, CPack dates every file of the package and the package's own
+# members by it; as cmake/debian_layout.cmake compresses without time stamps and fixes every
+# mode, two builds of one commit then give the same .deb. Without it, the dates are the time of
+# packing. The modes of the package's own members (debian-binary and its two archives) are
+# what the umask of packing leaves, which dpkg ignores; the same bytes need the same umask, and
+# .ci/package-check packs under 0022 as dpkg-buildpackage does.
 
 install(FILES ${PROJECT_SOURCE_DIR}/man/tiksweep.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
