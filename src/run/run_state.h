@@ -41,6 +41,8 @@ struct RunState {
   std::int16_t deletedCount = 0;
   // Unmatched TIC files spared as too new to be orphans.
   std::int16_t tooNewCount = 0;
+  // Unmatched TIC files that someone else removed between the listing and their deletion.
+  std::int16_t goneCount = 0;
   // The moment the run took its lock, by the file system's clock.
   FileTime runStart;
   // A line of the log could not be written; it was said once, and is not said again.

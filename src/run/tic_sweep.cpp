@@ -79,6 +79,13 @@ void deleteTicFile(RunContext& run, const NameSlot& slot) {
   }
   // A slot the listing left unwritten names no file: there was nothing to delete.
   if (slot.unwritten()) return;
+  // Gone since the listing: the mailer sent it and removed it with its queue file. Nothing is
+  // left to delete and nothing failed; this run deleted nothing, so nothing is counted.
+  if (code == error_number::kFileNotFound) {
+    countOne(run.state.goneCount);
+    logLine(run, "gone " + name);
+    return;
+  }
   run.state.deletionFailed = true;
   const std::string reason = run.services.failureText.empty()
                                  ? std::string(messageText(code))

@@ -485,9 +485,10 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
       if (fault.call.ordinal == fault.call.ofSearch) return Outcome{};
       return totals(fixture, ticFiles, fault.call.ordinal);
     case Role::ticRemove: {
-      // The sweep goes on; the exit status tells that one deletion failed.
+      // The sweep goes on; the exit status tells that one deletion failed. A file the request
+      // did not find is gone already: nothing failed.
       Outcome outcome = totals(fixture, ticFiles, ticFiles, nthOrphan(fixture, fault.call.ordinal));
-      outcome.status = 1;
+      outcome.status = notFound ? 0 : 1;
       return outcome;
     }
     case Role::ticTimes: {

@@ -119,6 +119,17 @@ TEST_F(OperatorOptions, TheLogHasALinePerDeletionPerFailureAndPerRunEachWrittenA
   EXPECT_NE(terminal.output.find("DELETING TIC File " + padded("ORPHAN1.TIC")), std::string::npos);
 }
 
+// A TIC file the deletion no longer finds was removed by someone else: logged as gone, no
+// failure, not counted.
+TEST_F(OperatorOptions, ATicFileGoneBeforeItsDeletionIsLoggedAsGone) {
+  fs.failCall(Request::remove, 1, RequestStatus::failure(dos::kFileNotFound));
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s\n" + kStamp +
+                          "gone ORPHAN1.TIC\n" + kStamp + "deleted ORPHAN2.TIC\n" + kStamp +
+                          "run: 4 TIC files, 1 deleted, 0 too new, 2 left\n");
+  EXPECT_EQ(terminal.errors, "");
+}
+
 TEST_F(OperatorOptions, EveryEndOfARunIsLogged) {
   struct End {
     const char* title;
