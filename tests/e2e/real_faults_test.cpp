@@ -138,8 +138,9 @@ TEST(RealFaults, TicFileVanishingAfterTheListingIsShownNotCountedAndTheSweepGoes
   FakeTerminal terminal;
   terminal.outputTty = false;
   terminal.inputTty = false;
-  EXPECT_EQ(runProgram(fileSystem, terminal, testing::noMinimumAge()), 1)
-      << "a deletion that failed, however, is told by the exit status";
+  // Gone is no failure: the mailer sent it and removed it with its queue file.
+  EXPECT_EQ(runProgram(fileSystem, terminal, testing::noMinimumAge()), 0);
+  EXPECT_EQ(terminal.errors, "");
   const std::string& out = terminal.output;
   EXPECT_NE(out.find("DELETING TIC File " + padded("GONE.TIC") + "\r\n"), std::string::npos);
   EXPECT_NE(out.find("DELETING TIC File " + padded("ORPHAN.TIC") + "\r\n"), std::string::npos);

@@ -360,21 +360,6 @@ TEST_F(LiveQueue, AQueueFileGoneAtItsOpeningIsPassedOver) {
   EXPECT_TRUE(terminal.output.ends_with(streamTotals(1, 0, 1))) << terminal.output;
 }
 
-// The mailer sent an orphan's twin and removed it between the listing and its deletion: the
-// line stands, nothing is counted, and the run did all its work.
-TEST_F(LiveQueue, ATicFileGoneBeforeItsDeletionIsNoFailure) {
-  fs.addFile("Q-1", "FILE A.TIC\r\n");
-  fs.addFile("A.TIC");
-  fs.addFile("GONE.TIC");
-  fs.addFile("ORPHAN.TIC");
-  fs.beforeCall(Request::remove, 1, [&] { fs.erase("GONE.TIC"); });
-  EXPECT_EQ(run(), 0) << terminal.errors;
-  EXPECT_EQ(terminal.errors, "");
-  EXPECT_EQ(fs.removed(), std::vector<std::string>{"ORPHAN.TIC"});
-  EXPECT_NE(terminal.output.find("DELETING TIC File GONE.TIC    "), std::string::npos);
-  EXPECT_TRUE(terminal.output.ends_with(streamTotals(3, 1, 1))) << terminal.output;
-}
-
 TEST_F(LiveQueue, AQueueFileThatWentAfterItsScanIsNoReasonToStop) {
   fs.addFile("Q-1", "FILE A.TIC\r\n");
   fs.addFile("Q-2", "FILE B.TIC\r\n");
