@@ -31,3 +31,10 @@ def defaultBinary():
 
 def isExecutable(path):
     return os.path.isfile(path) and os.access(path, os.X_OK)
+
+
+def requireExecutable(parser, path):
+    path = os.path.abspath(path)
+    if not (os.path.isfile(path) and os.access(path, os.X_OK)):
+        parser.error(f"{path} is not an executable file (build it, or name the binary)")
+    return path

@@ -28,6 +28,7 @@ queue file.
 import argparse
 import json
 import os
+import re
 import subprocess
 import sys
 
@@ -278,6 +279,21 @@ def requireCorrect(workload, directory, keepListExpected, stdoutPath=None, label
     problems = checkDirectory(workload, directory, keepListExpected, stdoutPath)
     if problems:
         raise BenchmarkError(f"{label} in {directory} is wrong: " + "; ".join(problems))
+
+
+def readReport(path):
+    """The lines of a plain report and its totals by name ({"Number Deleted": 3, ...})."""
+    try:
+        with open(path, "rb") as source:
+            lines = source.read().decode("latin-1").split("\r\n")
+    except OSError:
+        return [], {}
+    totals = {}
+    for line in lines:
+        match = re.match(r"^  (\w[\w ]*?) += +(-?\d+) ", line)
+        if match:
+            totals[match.group(1)] = int(match.group(2))
+    return lines, totals
 
 
 # ---------------------------------------------------------------------------------------------
