@@ -16,54 +16,54 @@ void FileLock::release() {
   handle_ = kNoHandle;
 }
 
+namespace {
+
+RunError failureOn(FileSystem& fileSystem, SequentialRequest request, RequestStatus status,
+                   std::string_view name, const SourceLocation& where) {
+  const PlatformFailure failure = describeFailure(fileSystem, status);
+  return RunError(errorNumberFor(request, failure), where, name, failure.systemText);
+}
+
+RunError lockFailure(FileSystem& fileSystem, RequestStatus status, std::string_view name,
+                     const SourceLocation& where) {
+  const PlatformFailure failure = describeFailure(fileSystem, status);
+  if (!status.critical && status.dosError == dos::kInvalidFunction)
+    return RunError(error_number::kAdvancedFeatureUnavailable, where, name, failure.systemText);
+  const int errorNumber = errorNumberFor(SequentialRequest::transfer, failure);
+  // The system's words ("Resource temporarily unavailable") tell an operator nothing here.
+  return RunError(errorNumber, where, name,
+                  errorNumber == error_number::kPermissionDenied
+                      ? std::string("another run holds the lock on this directory")
+                      : failure.systemText);
+}
+
+// Sets the file's times to now and gives them.
+FileTimes touched(FileSystem& fileSystem, PlatformHandle handle, std::string_view name,
+                  const SourceLocation& where) {
+  FileTimes times;
+  const RequestStatus status = fileSystem.touch(handle, times);
+  if (!status.ok()) throw failureOn(fileSystem, SequentialRequest::transfer, status, name, where);
+  return times;
+}
+
+}  // namespace
+
 FileTime FileLock::now(SourceLocation where) {
   if (!held()) throw RunError(error_number::kBadFileNameOrNumber, where);
-  FileTimes times;
-  const RequestStatus status = fileSystem_.touch(handle_, times);
-  if (!status.ok()) {
-    const PlatformFailure failure = describeFailure(fileSystem_, status);
-    throw RunError(errorNumberFor(SequentialRequest::transfer, failure), where, name_,
-                   failure.systemText);
-  }
-  return times.modified;
+  return touched(fileSystem_, handle_, name_, where).modified;
 }
 
 FileTimes FileLock::take(std::string_view name, SourceLocation where) {
   if (held()) throw RunError(error_number::kFileAlreadyOpen, where);
-  auto fail = [&](SequentialRequest request, RequestStatus status) {
-    const PlatformFailure failure = describeFailure(fileSystem_, status);
-    throw RunError(errorNumberFor(request, failure), where, name, failure.systemText);
-  };
-  PlatformHandle handle = kNoHandle;
-  const OutputOpen opened = openOrCreateForOutput(fileSystem_, name, handle);
-  if (!opened.status.ok()) fail(opened.request, opened.status);
-
-  auto giveBack = [&] {
-    // The file was only opened: giving the handle back changes nothing in it.
-    (void)fileSystem_.close(handle);
-  };
-  RequestStatus status = fileSystem_.lock(handle);
-  if (!status.ok()) {
-    const PlatformFailure failure = describeFailure(fileSystem_, status);
-    giveBack();
-    if (!status.critical && status.dosError == dos::kInvalidFunction)
-      throw RunError(error_number::kAdvancedFeatureUnavailable, where, name, failure.systemText);
-    const int errorNumber = errorNumberFor(SequentialRequest::transfer, failure);
-    // The system's words ("Resource temporarily unavailable") tell an operator nothing here.
-    throw RunError(errorNumber, where, name,
-                   errorNumber == error_number::kPermissionDenied
-                       ? std::string("another run holds the lock on this directory")
-                       : failure.systemText);
-  }
-  FileTimes times;
-  status = fileSystem_.touch(handle, times);
-  if (!status.ok()) {
-    const PlatformFailure failure = describeFailure(fileSystem_, status);
-    giveBack();
-    throw RunError(errorNumberFor(SequentialRequest::transfer, failure), where, name,
-                   failure.systemText);
-  }
-  handle_ = handle;
+  PlatformHandle opened = kNoHandle;
+  const OutputOpen open = openOrCreateForOutput(fileSystem_, name, opened);
+  if (!open.status.ok()) throw failureOn(fileSystem_, open.request, open.status, name, where);
+  // The failure is described before the handle is given back, which could change it.
+  FreshHandle handle(fileSystem_, opened);
+  const RequestStatus locked = fileSystem_.lock(handle.get());
+  if (!locked.ok()) throw lockFailure(fileSystem_, locked, name, where);
+  const FileTimes times = touched(fileSystem_, handle.get(), name, where);
+  handle_ = handle.keep();
   name_.assign(name);
   return times;
 }

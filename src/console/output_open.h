@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 
 #include "console/sequential_error_numbers.h"
 #include "platform/file_system.h"
@@ -22,5 +23,25 @@ struct OutputOpen {
 // handle when status is ok.
 OutputOpen openOrCreateForOutput(FileSystem& fileSystem, std::string_view name,
                                  PlatformHandle& handle);
+
+// A handle just opened, given back on every way out until its holder keeps it. Nothing was
+// written or cut through it, so giving it back loses no byte and leaves the file as it was.
+class FreshHandle {
+ public:
+  FreshHandle(FileSystem& fileSystem, PlatformHandle handle)
+      : fileSystem_(fileSystem), handle_(handle) {}
+  ~FreshHandle() {
+    if (handle_ != kNoHandle) (void)fileSystem_.close(handle_);
+  }
+  FreshHandle(const FreshHandle&) = delete;
+  FreshHandle& operator=(const FreshHandle&) = delete;
+
+  PlatformHandle get() const { return handle_; }
+  PlatformHandle keep() { return std::exchange(handle_, kNoHandle); }
+
+ private:
+  FileSystem& fileSystem_;
+  PlatformHandle handle_;
+};
 
 }  // namespace tiksweep

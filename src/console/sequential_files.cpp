@@ -161,13 +161,10 @@ PlatformHandle OpenFileTable::openHandle(std::string_view resolved, FileMode mod
   const RequestStatus status =
       fileSystem_.open(resolved, AccessMode::writeOnly, LinkPolicy::refuse, handle);
   if (!status.ok()) fail(SequentialRequest::openForOutput, status);
-  const RequestStatus seek = fileSystem_.seekToEnd(handle);
-  if (!seek.ok()) {
-    // Nothing was written through it: giving the handle back loses no byte.
-    (void)fileSystem_.close(handle);
+  FreshHandle fresh(fileSystem_, handle);
+  if (!fileSystem_.seekToEnd(handle).ok())
     throw RunError(error_number::kBadRecordNumber, where, resolved);
-  }
-  return handle;
+  return fresh.keep();
 }
 
 bool OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
@@ -180,24 +177,17 @@ bool OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
   bool created = false;
   const PlatformHandle handle = openHandle(resolved, mode, missingIsNoFailure, created, where);
   if (handle == kNoHandle) return false;
-  // Until the table holds it, any way out gives the handle back; nothing was written or cut
-  // through it, so that loses no byte and leaves a file open under another number untouched.
-  struct GivenBackUnlessKept {
-    FileSystem& fileSystem;
-    PlatformHandle handle;
-    bool kept = false;
-    ~GivenBackUnlessKept() {
-      if (!kept) (void)fileSystem.close(handle);
-    }
-  } guard{fileSystem_, handle};
+  // Until the table holds it, any way out gives the handle back, which leaves a file open under
+  // another number untouched.
+  FreshHandle fresh(fileSystem_, handle);
 
   std::unique_ptr<OpenFile> file = newRecord(resolved, mode, handle, where);
   // A file just created cannot be open already; the comparison is needed only when another
   // file is open, which keeps the opening of an output file alone free of extra requests.
   if (mode != FileMode::input && !created && sameFileOpen(*file, where))
     throw RunError(error_number::kFileAlreadyOpen, where, resolved);
+  fresh.keep();
   files_[fileNumber] = std::move(file);
-  guard.kept = true;
   return true;
 }
 
