@@ -16,11 +16,6 @@ int refuse(const std::string& line) {
   return tiksweep::kCommandLineStatus;
 }
 
-std::string wordsFor(tiksweep::FileSystem& fileSystem) {
-  const std::string text = fileSystem.failureText();
-  return text.empty() ? "it cannot be used" : text;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -52,7 +47,8 @@ int main(int argc, char* argv[]) {
   }
   if (command.directory && !fileSystem->changeDirectory(*command.directory).ok())
     return refuse("cannot change to the directory '" + *command.directory +
-                  "': " + wordsFor(*fileSystem));
+                  "': " + tiksweep::failureTextOr(*fileSystem, "it cannot be used"));
   const auto terminal = tiksweep::makeNativeTerminal();
-  return tiksweep::runProgram(*fileSystem, *terminal, command.run, command.logFile ? &log : nullptr);
+  return tiksweep::runProgram(*fileSystem, *terminal, command.run,
+                              command.logFile ? &log : nullptr);
 }

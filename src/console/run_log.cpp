@@ -6,15 +6,6 @@
 
 namespace tiksweep {
 
-namespace {
-
-std::string wordsFor(FileSystem& fileSystem, std::string_view fallback) {
-  std::string text = fileSystem.failureText();
-  return text.empty() ? std::string(fallback) : text;
-}
-
-}  // namespace
-
 RunLog::RunLog(FileSystem& fileSystem, System& system) : fileSystem_(fileSystem), system_(system) {}
 
 RunLog::~RunLog() { close(); }
@@ -29,7 +20,7 @@ void RunLog::close() {
 std::optional<std::string> RunLog::open(std::string_view name) {
   PlatformHandle handle = kNoHandle;
   const RequestStatus status = fileSystem_.openForAppend(name, handle);
-  if (!status.ok()) return wordsFor(fileSystem_, "not a file that can be written to");
+  if (!status.ok()) return failureTextOr(fileSystem_, "not a file that can be written to");
   handle_ = handle;
   name_.assign(name);
   return std::nullopt;
@@ -49,7 +40,7 @@ std::optional<std::string> RunLog::line(std::string_view text) {
   line += system_.lineEnd();
   std::size_t written = 0;
   const RequestStatus status = fileSystem_.write(handle_, line.data(), line.size(), written);
-  if (!status.ok()) return wordsFor(fileSystem_, "the write failed");
+  if (!status.ok()) return failureTextOr(fileSystem_, "the write failed");
   if (written < line.size()) return std::string("the disk is full");
   return std::nullopt;
 }

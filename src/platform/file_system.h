@@ -231,4 +231,10 @@ class FileSystem {
   virtual RequestStatus attributes(std::string_view name, std::uint8_t& attributes) = 0;
 };
 
+// The words for the last failed request of fileSystem, or fallback when it has none.
+inline std::string failureTextOr(FileSystem& fileSystem, std::string_view fallback) {
+  std::string text = fileSystem.failureText();
+  return text.empty() ? std::string(fallback) : text;
+}
+
 }  // namespace tiksweep

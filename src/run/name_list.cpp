@@ -30,6 +30,13 @@ RunError tooMany(std::string_view what, const SourceLocation& where) {
                   "more than 5,461 " + std::string(what));
 }
 
+// A block of count slots, every byte zero.
+NameSlot* newBlock(int count, const SourceLocation& where) {
+  NameSlot* block = new (std::nothrow) NameSlot[static_cast<std::size_t>(count)];
+  if (block == nullptr) throw RunError(error_number::kOutOfMemory, where);
+  return block;
+}
+
 }  // namespace
 
 void NameList::size(int count, std::string_view what, SourceLocation where) {
@@ -37,9 +44,7 @@ void NameList::size(int count, std::string_view what, SourceLocation where) {
   if (count < 1) throw RunError(error_number::kSubscriptOutOfRange, where);
   slots_.reset();
   count_ = capacity_ = 0;
-  NameSlot* block = new (std::nothrow) NameSlot[static_cast<std::size_t>(count)];
-  if (block == nullptr) throw RunError(error_number::kOutOfMemory, where);
-  slots_.reset(block);
+  slots_.reset(newBlock(count, where));
   count_ = capacity_ = count;
 }
 
@@ -49,8 +54,7 @@ void NameList::append(const NameSlot& slot, std::string_view what, SourceLocatio
     // Room for many more at once: a list that grows a slot at a time is copied only a few
     // times on its way to the limit.
     const int capacity = std::min(kMaxListCount, std::max(16, capacity_ * 2));
-    NameSlot* block = new (std::nothrow) NameSlot[static_cast<std::size_t>(capacity)];
-    if (block == nullptr) throw RunError(error_number::kOutOfMemory, where);
+    NameSlot* block = newBlock(capacity, where);
     std::copy_n(slots_.get(), count_, block);
     slots_.reset(block);
     capacity_ = capacity;

@@ -41,12 +41,13 @@ int cleaningRun(RunContext& run) {
   showTotals(console, state.ticCount, state.deletedCount, state.keptCount, dryRun);
   // Left means left in place: the TIC files less those deleted (or, in a dry run, less those
   // that would have been) and those that were gone before their deletion.
+  const int left = state.ticCount - state.deletedCount - state.goneCount;
   return endAndLog(run, std::string(dryRun ? "dry run: " : "run: ") +
                             std::to_string(state.ticCount) + " TIC files, " +
                             std::to_string(state.deletedCount) +
                             (dryRun ? " orphaned, " : " deleted, ") +
                             std::to_string(state.tooNewCount) + " too new, " +
-                            std::to_string(state.ticCount - state.deletedCount - state.goneCount) + " left");
+                            std::to_string(left) + " left");
 }
 
 std::string stopLine(const RunError& failure) {
