@@ -23,6 +23,12 @@ constexpr char kKeepList[] = "Tiksweep.$$$";
 
 class LiveQueue : public ::testing::Test {
  protected:
+  // Each case of a table starts from the fixture, as a test of its own would.
+  void startAfresh() {
+    fs = FakeFileSystem();
+    terminal = FakeTerminal();
+    SetUp();
+  }
   void SetUp() override {
     terminal.outputTty = false;
     terminal.inputTty = false;
@@ -142,9 +148,7 @@ TEST_F(LiveQueue, EitherTimeMakesAFileNewUnlessItLiesMoreThanADayAhead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    fs = FakeFileSystem();
-    terminal = FakeTerminal();
-    SetUp();
+    startAfresh();
     fs.addFile("Q-1", "FILE A.TIC\r\n");
     fs.addFile("A.TIC");
     fs.addFile("ODD.TIC");
@@ -169,9 +173,7 @@ TEST_F(LiveQueue, AMinimumAgeMovesTheStartBackAndIsAMinuteUnlessToldOtherwise) {
   } cases[] = {{0, true, true}, {60, true, false}, {150, false, false}, {{}, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.minimumAge ? std::to_string(*c.minimumAge) : "default");
-    fs = FakeFileSystem();
-    terminal = FakeTerminal();
-    SetUp();
+    startAfresh();
     fs.addFile("Q-1", "FILE A.TIC\r\n");
     fs.addFile("A.TIC");
     fs.addFile("OLD.TIC");  // 120 seconds before the start
@@ -192,9 +194,7 @@ TEST_F(LiveQueue, AMinimumAgeMovesTheStartBackAndIsAMinuteUnlessToldOtherwise) {
 TEST_F(LiveQueue, AFreshTicFileNamedAfterTheLastLookAtTheQueueIsKeptByTheDefaultAge) {
   for (const bool defaults : {true, false}) {
     SCOPED_TRACE(defaults ? "default minimum age" : "no minimum age");
-    fs = FakeFileSystem();
-    terminal = FakeTerminal();
-    SetUp();
+    startAfresh();
     fs.addFile("Q-1", "FILE A.TIC\r\n");
     fs.addFile("A.TIC");
     fs.advanceClock(600);
@@ -255,9 +255,7 @@ TEST_F(LiveQueue, AQueueThatChangedAfterTheScanIsReadAgainBeforeAnyDeletion) {
   };
   for (const auto& change : changes) {
     SCOPED_TRACE(change.title);
-    fs = FakeFileSystem();
-    terminal = FakeTerminal();
-    SetUp();
+    startAfresh();
     fs.addFile("Q-1", "FILE A.TIC\r\n");
     fs.addFile("Q-2", "FILE B.TIC\r\n");
     fs.addFile("A.TIC");
@@ -297,9 +295,7 @@ TEST_F(LiveQueue, AQueueIsLookedAtUntilItStopsChangingWhatTheSweepDoes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    fs = FakeFileSystem();
-    terminal = FakeTerminal();
-    SetUp();
+    startAfresh();
     fs.addFile("Q-1", "FILE A.TIC\r\n");
     fs.addFile("A.TIC");
     fs.addFile("ORPHAN.TIC");
@@ -421,9 +417,7 @@ TEST_F(LiveQueue, AQueueFileWhoseNameCannotBeKeptStopsTheRunAfterTheCount) {
   for (const std::string& name : {std::string("Q-0001.OUTBOUND"), std::string("Q-1 "),
                                  std::string("Q-\x01.OUT")}) {
     SCOPED_TRACE(::testing::PrintToString(name));
-    fs = FakeFileSystem();
-    terminal = FakeTerminal();
-    SetUp();
+    startAfresh();
     fs.addFile("Q-1", "FILE A.TIC\r\n");
     fs.addFile(name, "FILE B.TIC\r\n");
     fs.addFile("A.TIC");

@@ -22,6 +22,12 @@ constexpr char kStamp[] = "2026-12-22 05:20:11 tiksweep[1234] ";
 
 class OperatorOptions : public ::testing::Test {
  protected:
+  // Each case of a table starts from the fixture, as a test of its own would.
+  void startAfresh() {
+    fs = FakeFileSystem();
+    terminal = FakeTerminal();
+    SetUp();
+  }
   void SetUp() override {
     terminal.outputTty = false;
     terminal.inputTty = false;
@@ -266,9 +272,7 @@ TEST_F(OperatorOptions, EachEndGivesItsStatusAndSaysWhyOnStandardError) {
   };
   for (const End& end : ends) {
     SCOPED_TRACE(end.title);
-    fs = FakeFileSystem();
-    terminal = FakeTerminal();
-    SetUp();
+    startAfresh();
     end.setUp(fs, terminal);
     EXPECT_EQ(run(false, false), end.status);
     EXPECT_EQ(terminal.errors, "tiksweep: " + end.diagnostic + "\n");
@@ -293,9 +297,7 @@ TEST_F(OperatorOptions, DiagnosticsWaitOnlyWhileTheScreenIsDrawnOnTheirTerminal)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    fs = FakeFileSystem();
-    terminal = FakeTerminal();
-    SetUp();
+    startAfresh();
     terminal.outputTty = terminal.inputTty = c.outputTty;
     terminal.windowSize = c.size;
     terminal.errorOnOutputTerminal = c.errorOnOutputTerminal;
