@@ -118,6 +118,15 @@ struct FileTimes {
   friend bool operator==(const FileTimes&, const FileTimes&) = default;
 };
 
+// What tells one state of a file from another: which file it is, how long, and when it last
+// changed. Two reads of a file between which all of it stayed the same saw one state.
+struct FileStatus {
+  FileIdentity identity;
+  std::uint64_t size = 0;
+  FileTimes times;
+  friend bool operator==(const FileStatus&, const FileStatus&) = default;
+};
+
 // The byte range that lock() takes, the same in every build of the program, so that runs of two
 // builds on one directory (a share that Linux and Windows machines both use) see each other's
 // lock: one byte far beyond any data the program reads or writes (a keep list holds at most
@@ -205,6 +214,12 @@ class FileSystem {
   virtual RequestStatus touch(PlatformHandle handle, FileTimes& times) = 0;
   // The times of the named file, after following a link.
   virtual RequestStatus times(std::string_view name, FileTimes& times) = 0;
+  // The status of the open file, and of the named file after following a link.
+  virtual RequestStatus status(PlatformHandle handle, FileStatus& status) = 0;
+  virtual RequestStatus statusOf(std::string_view name, FileStatus& status) = 0;
+  // Lets time pass, with nothing asked of the files: at least milliseconds by the file
+  // system's clock, which stamps the changes other programs make meanwhile.
+  virtual void pause(std::int32_t milliseconds) = 0;
 
   // Opens the named file for appending: every write lands at the end of the file, wherever
   // another writer has taken it meanwhile. A file that exists is opened after following a link;

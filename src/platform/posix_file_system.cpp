@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 
@@ -85,6 +86,12 @@ FileTime fileTime(const timespec& time) {
 
 FileTimes timesOf(const struct stat& info) {
   return FileTimes{fileTime(info.st_mtim), fileTime(info.st_ctim)};
+}
+
+FileStatus statusFrom(const struct stat& info) {
+  return FileStatus{FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                                 static_cast<std::uint64_t>(info.st_ino)},
+                    static_cast<std::uint64_t>(info.st_size), timesOf(info)};
 }
 
 // Whether the directory entry is a regular file, after following a link: a link to a regular
@@ -371,6 +378,32 @@ RequestStatus PosixFileSystem::times(std::string_view name, FileTimes& times) {
   if (::stat(path.c_str(), &info) != 0) return failedOnName(errno, FailedRequest::times, name);
   times = timesOf(info);
   return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::status(PlatformHandle handle, FileStatus& status) {
+  status = {};
+  if (!isFileHandle(handle)) return refused(dos::kInvalidHandle);
+  struct stat info;
+  if (::fstat(handle, &info) != 0) return failed(errno, FailedRequest::times);
+  status = statusFrom(info);
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::statusOf(std::string_view name, FileStatus& status) {
+  status = {};
+  const SystemPath path(name);
+  if (!path.valid()) return refused(dos::kInvalidName);
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return failedOnName(errno, FailedRequest::times, name);
+  status = statusFrom(info);
+  return RequestStatus::success();
+}
+
+void PosixFileSystem::pause(std::int32_t milliseconds) {
+  timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000};
+  // A signal cuts the sleep short; the rest of it is slept.
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }
 
 RequestStatus PosixFileSystem::openForAppend(std::string_view name, PlatformHandle& handle) {

@@ -54,6 +54,9 @@ class PosixFileSystem final : public FileSystem {
   RequestStatus lock(PlatformHandle handle) override;
   RequestStatus touch(PlatformHandle handle, FileTimes& times) override;
   RequestStatus times(std::string_view name, FileTimes& times) override;
+  RequestStatus status(PlatformHandle handle, FileStatus& status) override;
+  RequestStatus statusOf(std::string_view name, FileStatus& status) override;
+  void pause(std::int32_t milliseconds) override;
   RequestStatus openForAppend(std::string_view name, PlatformHandle& handle) override;
   RequestStatus changeDirectory(std::string_view name) override;
   RequestStatus currentDirectory(std::string& name) override;

@@ -534,6 +534,44 @@ RequestStatus WindowsFileSystem::times(std::string_view name, FileTimes& times) 
   return RequestStatus::success();
 }
 
+RequestStatus WindowsFileSystem::status(PlatformHandle handle, FileStatus& status) {
+  status = {};
+  const HANDLE file = systemHandle(handle);
+  if (file == nullptr) return refused(dos::kInvalidHandle);
+  return statusOfHandle(file, status);
+}
+
+RequestStatus WindowsFileSystem::statusOf(std::string_view name, FileStatus& status) {
+  status = {};
+  bool valid = false;
+  const std::wstring wide = pathOf(name, valid);
+  if (!valid) return refused(dos::kInvalidName);
+  const HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareEverything, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (!isValid(file)) return failedNow(FailedRequest::times);
+  const RequestStatus result = statusOfHandle(file, status);
+  closeQuietly(file);
+  return result;
+}
+
+RequestStatus WindowsFileSystem::statusOfHandle(void* file, FileStatus& status) {
+  BY_HANDLE_FILE_INFORMATION byHandle;
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandle(file, &byHandle) ||
+      !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic))
+    return failedNow(FailedRequest::times);
+  status.identity = FileIdentity{
+      byHandle.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(byHandle.nFileIndexHigh) << 32) | byHandle.nFileIndexLow};
+  status.size = (static_cast<std::uint64_t>(byHandle.nFileSizeHigh) << 32) | byHandle.nFileSizeLow;
+  status.times = timesOf(basic);
+  return RequestStatus::success();
+}
+
+void WindowsFileSystem::pause(std::int32_t milliseconds) {
+  Sleep(static_cast<DWORD>(milliseconds));
+}
+
 RequestStatus WindowsFileSystem::remove(std::string_view name) {
   bool valid = false;
   const std::wstring wide = pathOf(name, valid);

@@ -78,6 +78,9 @@ class WindowsFileSystem final : public FileSystem {
   RequestStatus lock(PlatformHandle handle) override;
   RequestStatus touch(PlatformHandle handle, FileTimes& times) override;
   RequestStatus times(std::string_view name, FileTimes& times) override;
+  RequestStatus status(PlatformHandle handle, FileStatus& status) override;
+  RequestStatus statusOf(std::string_view name, FileStatus& status) override;
+  void pause(std::int32_t milliseconds) override;
   // A read-only file is refused (access denied), as DOS refuses it; so is a file that another
   // program holds open without sharing deletion (sharing violation).
   RequestStatus remove(std::string_view name) override;
@@ -106,6 +109,8 @@ class WindowsFileSystem final : public FileSystem {
   // A refusal of this layer's own, with its words for it when it has any.
   RequestStatus refused(std::uint16_t dosError, std::string words = {});
   RequestStatus identityOfDirectory(const std::wstring& path, FileIdentity& identity);
+  // The status of an open system handle, which stays open.
+  RequestStatus statusOfHandle(void* file, FileStatus& status);
   RequestStatus nextMatch(FindBuffer& found, std::uint16_t whenExhausted);
   void endSearch();
   // Opens name with the access, disposition and flags given and checks what it reached; gives

@@ -14,7 +14,7 @@ const char* requestName(Request request) {
   static const char* const kNames[kRequestKinds] = {
       "findFirst", "findNext", "open",     "create", "read",  "write",  "truncate",  "seekToEnd",
       "close",     "identity", "lock",     "touch",  "times", "remove", "attributes",
-      "openForAppend", "changeDirectory"};
+      "openForAppend", "changeDirectory", "status", "statusOf", "pause"};
   return kNames[static_cast<int>(request)];
 }
 
@@ -401,6 +401,34 @@ RequestStatus FakeFileSystem::times(std::string_view name, FileTimes& times) {
   if (e == nullptr) return fail(dos::kFileNotFound);
   times = e->times;
   return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::status(PlatformHandle handle, FileStatus& status) {
+  status = {};
+  if (auto injected = enter(Request::status)) return *injected;
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return fail(dos::kInvalidHandle);
+  const Entry* e = byInode(it->second.inode);
+  // A file removed while open keeps its last status.
+  if (e != nullptr) status = FileStatus{FileIdentity{1, e->inode}, e->data.size(), e->times};
+  else status.identity = FileIdentity{1, it->second.inode};
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::statusOf(std::string_view name, FileStatus& status) {
+  status = {};
+  if (auto injected = enter(Request::statusOf)) return *injected;
+  const Entry* e = resolve(name);
+  if (e == nullptr) return fail(dos::kFileNotFound);
+  status = FileStatus{FileIdentity{1, e->inode}, e->data.size(), e->times};
+  return RequestStatus::success();
+}
+
+void FakeFileSystem::pause(std::int32_t milliseconds) {
+  ++calls_[static_cast<int>(Request::pause)];
+  now_.nanoseconds += (milliseconds % 1000) * 1'000'000;
+  now_.seconds += milliseconds / 1000 + now_.nanoseconds / 1'000'000'000;
+  now_.nanoseconds %= 1'000'000'000;
 }
 
 RequestStatus FakeFileSystem::openForAppend(std::string_view name, PlatformHandle& handle) {

@@ -39,8 +39,11 @@ enum class Request {
   attributes,
   openForAppend,
   changeDirectory,
+  status,
+  statusOf,
+  pause,  // counted, never failed
 };
-inline constexpr int kRequestKinds = 17;
+inline constexpr int kRequestKinds = 20;
 const char* requestName(Request request);
 
 class FakeFileSystem : public FileSystem {
@@ -137,6 +140,10 @@ class FakeFileSystem : public FileSystem {
   RequestStatus lock(PlatformHandle handle) override;
   RequestStatus touch(PlatformHandle handle, FileTimes& times) override;
   RequestStatus times(std::string_view name, FileTimes& times) override;
+  RequestStatus status(PlatformHandle handle, FileStatus& status) override;
+  RequestStatus statusOf(std::string_view name, FileStatus& status) override;
+  // Moves the clock on by the time asked for; nothing else happens.
+  void pause(std::int32_t milliseconds) override;
   RequestStatus openForAppend(std::string_view name, PlatformHandle& handle) override;
   RequestStatus changeDirectory(std::string_view name) override;
   // The fake's one directory is "/queue", whatever it was changed to; every name is in it.
