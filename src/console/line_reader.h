@@ -13,6 +13,9 @@
 // - A line ends at a CR that does not come right after an LF of the same line; an LF directly
 //   after that CR is consumed with it. LFs are part of the line, and so is a CR right after a
 //   run of LFs. NUL bytes are dropped but still separate an LF from a following CR.
+// - Where LFs end lines too (LineEnds::carriageReturnOrLineFeed), a line also ends at an LF,
+//   and a CR right after that LF belongs to its line end: a file written with LF line ends is
+//   read line by line, and no LF is ever part of a line.
 // - A last line without a line end is returned whole.
 // - A line longer than the limit given at construction is refused (LineStatus::tooLong).
 // - atEnd() reads at most one block and consumes nothing.
@@ -40,6 +43,11 @@ struct BlockRead {
   bool last = false;    // no byte follows these: the data ends with them
 };
 using BlockSource = std::function<BlockRead(unsigned char* buffer, std::size_t size)>;
+
+enum class LineEnds {
+  carriageReturn,            // a CR ends a line; an LF is part of it
+  carriageReturnOrLineFeed,  // either ends a line
+};
 
 enum class LineStatus {
   line,          // a line was returned
@@ -91,8 +99,11 @@ class BasicLineReader {
  public:
   static constexpr std::size_t kBlockSize = 512;
 
-  BasicLineReader(Source source, std::size_t lineLimit)
-      : source_(std::move(source)), lineLimit_(lineLimit) {}
+  BasicLineReader(Source source, std::size_t lineLimit,
+                  LineEnds lineEnds = LineEnds::carriageReturn)
+      : source_(std::move(source)),
+        lineLimit_(lineLimit),
+        lineFeedEnds_(lineEnds == LineEnds::carriageReturnOrLineFeed) {}
 
   // True when no further byte of data can be read; std::nullopt when the source failed.
   std::optional<bool> atEnd() {
@@ -128,9 +139,16 @@ class BasicLineReader {
     const unsigned char* const first = buffer_.data() + bufferIndex_;
     const std::size_t left = bufferCount_ - bufferIndex_;
     const std::size_t run = ordinaryRun(first, left);
-    if (run + 1 >= left || run > lineLimit_ || first[run] != kCarriageReturn) return false;
+    if (run + 1 >= left || run > lineLimit_) return false;
+    unsigned char paired;
+    if (first[run] == kCarriageReturn)
+      paired = kLineFeed;
+    else if (first[run] == kLineFeed && lineFeedEnds_)
+      paired = kCarriageReturn;
+    else
+      return false;
     line = std::string_view(reinterpret_cast<const char*>(first), run);
-    bufferIndex_ += run + (first[run + 1] == kLineFeed ? 2 : 1);
+    bufferIndex_ += run + (first[run + 1] == paired ? 2 : 1);
     return true;
   }
 
@@ -177,6 +195,18 @@ class BasicLineReader {
         switch (nextByte(following)) {
           case Next::byte:
             if (following != kLineFeed) stepBack();
+            return LineStatus::line;
+          case Next::noData:
+            return LineStatus::line;
+          case Next::failed:
+            return LineStatus::sourceFailed;
+        }
+      }
+      if (byte == kLineFeed && lineFeedEnds_) {
+        unsigned char following = 0;
+        switch (nextByte(following)) {
+          case Next::byte:
+            if (following != kCarriageReturn) stepBack();
             return LineStatus::line;
           case Next::noData:
             return LineStatus::line;
@@ -233,6 +263,7 @@ class BasicLineReader {
 
   Source source_;
   std::size_t lineLimit_;
+  bool lineFeedEnds_;
   std::array<unsigned char, kBlockSize> buffer_{};
   std::size_t bufferCount_ = 0;
   std::size_t bufferIndex_ = 0;

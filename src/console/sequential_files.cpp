@@ -168,7 +168,8 @@ PlatformHandle OpenFileTable::openHandle(std::string_view resolved, FileMode mod
 }
 
 bool OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
-                         const SourceLocation& where, bool missingIsNoFailure) {
+                         const SourceLocation& where, bool missingIsNoFailure,
+                         LineEnds lineEnds) {
   const std::string_view resolved = resolveName(name, where);
   if (fileNumber < 1 || fileNumber > kMaxFileNumber)
     throw RunError(error_number::kBadFileNameOrNumber, where);
@@ -181,7 +182,7 @@ bool OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
   // another number untouched.
   FreshHandle fresh(fileSystem_, handle);
 
-  std::unique_ptr<OpenFile> file = newRecord(resolved, mode, handle, where);
+  std::unique_ptr<OpenFile> file = newRecord(resolved, mode, lineEnds, handle, where);
   // A file just created cannot be open already; the comparison is needed only when another
   // file is open, which keeps the opening of an output file alone free of extra requests.
   if (mode != FileMode::input && !created && sameFileOpen(*file, where))
@@ -193,6 +194,7 @@ bool OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
 
 std::unique_ptr<OpenFileTable::OpenFile> OpenFileTable::newRecord(std::string_view resolved,
                                                                   FileMode mode,
+                                                                  LineEnds lineEnds,
                                                                   PlatformHandle handle,
                                                                   const SourceLocation& where) {
   try {
@@ -202,7 +204,7 @@ std::unique_ptr<OpenFileTable::OpenFile> OpenFileTable::newRecord(std::string_vi
     file->resolvedName.assign(resolved);
     if (mode == FileMode::input) {
       file->buffer.emplace<FileLineReader>(FileBlocks{&fileSystem_, handle, &file->readFailure},
-                                           kMaxTextLength);
+                                           kMaxTextLength, lineEnds);
     } else {
       // Appending keeps what the file holds; only a fresh output file is cut.
       file->buffer.emplace<OutputBuffer>().pendingTruncation = mode == FileMode::output;
@@ -254,7 +256,9 @@ std::string_view OpenFileTable::collectLine(OpenFile& file, const SourceLocation
     case LineStatus::noData:
       throw RunError(error_number::kInputPastEndOfFile, where, file.resolvedName);
     case LineStatus::tooLong:
-      throw RunError(error_number::kOutOfStringSpace, where, file.resolvedName);
+      static_assert(kMaxTextLength == 32767, "the stop's words give the limit");
+      throw RunError(error_number::kOutOfStringSpace, where, file.resolvedName,
+                     "a line longer than 32,767 bytes");
     case LineStatus::sourceFailed:
       break;
   }
@@ -303,6 +307,16 @@ void OpenFileTable::write(int fileNumber, std::string_view text,
     output->bufferIndex += count;
     text.remove_prefix(count);
   }
+}
+
+FileStatus OpenFileTable::status(int fileNumber, const SourceLocation& where) {
+  OpenFile& file = record(fileNumber, where);
+  FileStatus result;
+  const RequestStatus status = fileSystem_.status(file.handle, result);
+  if (!status.ok())
+    throw failureOn(SequentialRequest::transfer, describeFailure(fileSystem_, status),
+                    file.resolvedName, where);
+  return result;
 }
 
 void OpenFileTable::close(int fileNumber, const SourceLocation& where) {
@@ -358,8 +372,12 @@ void sequentialOpen(OpenFileTable& files, std::string_view name, int fileNumber,
 }
 
 bool sequentialOpenIfPresent(OpenFileTable& files, std::string_view name, int fileNumber,
-                             SourceLocation where) {
-  return files.open(name, fileNumber, FileMode::input, where, true);
+                             LineEnds lineEnds, SourceLocation where) {
+  return files.open(name, fileNumber, FileMode::input, where, true, lineEnds);
+}
+
+FileStatus sequentialStatus(OpenFileTable& files, int fileNumber, SourceLocation where) {
+  return files.status(fileNumber, where);
 }
 
 void sequentialClose(OpenFileTable& files, int fileNumber, SourceLocation where) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/line_reader.h"
 #include "console/source_location.h"
 #include "console/text_steps.h"
 #include "platform/file_system.h"
@@ -46,13 +47,15 @@ class OpenFileTable {
 
   // Gives false, opening nothing, only for an input file that does not exist when
   // missingIsNoFailure is set; every other failure throws.
+  // lineEnds says how an input file's lines end.
   bool open(std::string_view name, int fileNumber, FileMode mode, const SourceLocation& where,
-            bool missingIsNoFailure = false);
+            bool missingIsNoFailure = false, LineEnds lineEnds = LineEnds::carriageReturn);
   void close(int fileNumber, const SourceLocation& where);
   bool atEnd(int fileNumber, const SourceLocation& where);
   // The line, valid until the next operation on that file number.
   std::string_view readLine(int fileNumber, const SourceLocation& where);
   void write(int fileNumber, std::string_view text, const SourceLocation& where);
+  FileStatus status(int fileNumber, const SourceLocation& where);
   void closeAll(const SourceLocation& where);
 
  private:
@@ -63,7 +66,8 @@ class OpenFileTable {
                             bool& created, const SourceLocation& where);
   // The record of a file just opened; 7 when there is no storage for it.
   std::unique_ptr<OpenFile> newRecord(std::string_view resolved, FileMode mode,
-                                      PlatformHandle handle, const SourceLocation& where);
+                                      LineEnds lineEnds, PlatformHandle handle,
+                                      const SourceLocation& where);
   // atEnd() and readLine() for all but a byte waiting in the block and a line lying whole in it.
   bool atEndAfterBlock(OpenFile& file, const SourceLocation& where);
   std::string_view collectLine(OpenFile& file, const SourceLocation& where);
@@ -79,9 +83,14 @@ void sequentialOpen(OpenFileTable& files, std::string_view name, int fileNumber,
                     SourceLocation where = SourceLocation::current());
 // Opens an input file as sequentialOpen does, but a file that does not exist is no failure: it
 // gives false and opens nothing. A missing directory, a refusal and every other failure stop
-// the run as they would there.
+// the run as they would there. lineEnds says how the file's lines end.
 bool sequentialOpenIfPresent(OpenFileTable& files, std::string_view name, int fileNumber,
+                             LineEnds lineEnds = LineEnds::carriageReturn,
                              SourceLocation where = SourceLocation::current());
+// The status of the file open under fileNumber (its identity, size and times); a failure stops
+// the run as a failed transfer of the file would.
+FileStatus sequentialStatus(OpenFileTable& files, int fileNumber,
+                            SourceLocation where = SourceLocation::current());
 // Closing a number under which nothing is open does nothing.
 void sequentialClose(OpenFileTable& files, int fileNumber,
                      SourceLocation where = SourceLocation::current());

@@ -83,6 +83,22 @@ void fileTimes(FileServiceState& state, std::string_view name, FileTimes& times)
   });
 }
 
+void fileStatus(FileServiceState& state, std::string_view name, FileStatus& status) {
+  status = {};
+  serviceOperation(state, [&status] { status = {}; }, [&] {
+    if (!toNameBuffer(state, name)) {
+      recordCondition(state, condition::kBadName);
+      return;
+    }
+    const RequestStatus result =
+        guardedCall(state, [&] { return state.fileSystem.statusOf(platformName(state), status); });
+    if (!result.ok()) {
+      recordCondition(state, result.dosError);
+      status = {};
+    }
+  });
+}
+
 void fileDelete(FileServiceState& state, std::string_view name) {
   serviceOperation(state, [] {}, [&] {
     if (!toNameBuffer(state, name)) {

@@ -37,6 +37,9 @@ void fileClose(FileServiceState& state, const std::int16_t& handleCell);
 // failure: bad name 64, not found 53, missing directory 76, access denied 75, a critical error
 // the trap's code.
 void fileTimes(FileServiceState& state, std::string_view name, FileTimes& times);
+// The status of the named file (after following a link) into status, which holds zeros after
+// any failure; the failures as for fileTimes.
+void fileStatus(FileServiceState& state, std::string_view name, FileStatus& status);
 
 // Deletes the named file, never a directory: not found 53, missing directory 76, a directory or
 // a file this process may not remove 75.
@@ -45,6 +48,9 @@ void fileDelete(FileServiceState& state, std::string_view name);
 // fileTimes and fileDelete for the file a listing's slot names.
 inline void fileTimes(FileServiceState& state, const NameSlot& slot, FileTimes& times) {
   fileTimes(state, slot.text(), times);
+}
+inline void fileStatus(FileServiceState& state, const NameSlot& slot, FileStatus& status) {
+  fileStatus(state, slot.text(), status);
 }
 inline void fileDelete(FileServiceState& state, const NameSlot& slot) {
   fileDelete(state, slot.text());

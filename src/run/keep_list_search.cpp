@@ -35,8 +35,10 @@ void KeepListSearch::append(std::span<const NameSlot> slots, SourceLocation wher
   const std::size_t first = tails_.size();
   const std::size_t total = first + slots.size();
   try {
+    // Both grow by half their size or more at once, so slots appended a few at a time cost
+    // no more in all than slots appended together.
     rounds_.resize((total + kRoundSize - 1) / kRoundSize);
-    tails_.reserve(total);
+    if (tails_.capacity() < total) tails_.reserve(std::max(total, tails_.capacity() * 2));
   } catch (const std::bad_alloc&) {
     throw RunError(error_number::kOutOfMemory, where);
   }

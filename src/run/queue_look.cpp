@@ -1,5 +1,7 @@
 #include "run/queue_look.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -7,7 +9,6 @@
 #include "console/run_error.h"
 #include "console/sequential_files.h"
 #include "fileservices/file_services.h"
-#include "run/change_times.h"
 #include "run/file_service_errors.h"
 #include "run/name_list.h"
 #include "run/queue_phase.h"
@@ -18,20 +19,6 @@ namespace {
 
 // Looks at the queue that may find changes before the run gives up on it.
 constexpr int kQueueLookRounds = 3;
-
-// The position of slot in the scanned queue files, searched from hint on and then from the
-// start: a listing of an unchanged directory comes in the same order, so the search is short.
-// Gives the position after the one found (0 when none was).
-std::size_t positionAfter(const std::vector<RunState::ScannedQueueFile>& scanned,
-                          const NameSlot& slot, std::size_t hint) {
-  for (int pass = 0; pass < 2; ++pass) {
-    const std::size_t first = pass == 0 ? hint : 0;
-    const std::size_t last = pass == 0 ? scanned.size() : hint;
-    for (std::size_t k = first; k < last; ++k)
-      if (scanned[k].name == slot) return k + 1;
-  }
-  return 0;
-}
 
 // The queue listed whole, into room for as many queue files as a run can keep track of: more
 // than that stops the run, and a count first would only make the look take longer.
@@ -49,29 +36,46 @@ NameList listQueue(RunContext& run) {
   return listing;
 }
 
-// One look at the queue, begun at lookStarted: the queue files that were not scanned, or that
-// changed since a change to them was last looked for. Every other one has not changed up to
-// the moment its times were read, which came after lookStarted, so from then on only a change
-// at or after lookStarted is news.
-std::vector<NameSlot> lookAtQueue(RunContext& run, const FileTime& lookStarted) {
+// A queue file one look found to read, and whether the run must see it settled first.
+struct ToRead {
+  NameSlot name;
+  bool mustSettle = false;
+  FileTime changed;  // when it last changed, as the look saw it
+};
+
+bool changedAtOrAfter(const FileTimes& times, const FileTime& moment) {
+  // A time from a clock that was wrong counts too: reading a file again is the safe side.
+  return times.modified >= moment || times.changed >= moment;
+}
+
+// One look at the queue, begun at lookStarted: the queue files not read yet, those changed
+// since a change to them was last looked for, and those listed at the start that no read has
+// seen whole. Every other one has not changed up to the moment its status was read, which
+// came after lookStarted, so from then on only a change at or after lookStarted is news.
+std::vector<ToRead> lookAtQueue(RunContext& run, const FileTime& lookStarted) {
   RunState& state = run.state;
   const NameList listing = listQueue(run);
-  std::vector<NameSlot> toRead;
-  std::size_t hint = 0;
+  std::vector<ToRead> toRead;
   for (int i = 1; i <= listing.count(); ++i) {
     const NameSlot& slot = listing.slot(i);
     if (slot.unwritten()) break;
-    const std::size_t after = positionAfter(state.scannedQueueFiles, slot, hint);
-    if (after == 0) {
-      toRead.push_back(slot);
+    FileStatus status;
+    fileStatus(run.services, slot, status);
+    const std::int16_t code = getFileError(run.services);
+    // Gone since the listing: the mailer sent what it named.
+    if (code == error_number::kFileNotFound) continue;
+    if (code != 0)
+      throw RunError(code, SourceLocation::current(), slot.name(), run.services.failureText);
+    KnownQueueFile* known = state.queueFiles.find(status.identity);
+    if (known == nullptr) {
+      toRead.push_back({slot});
       continue;
     }
-    hint = after < state.scannedQueueFiles.size() ? after : 0;
-    RunState::ScannedQueueFile& scanned = state.scannedQueueFiles[after - 1];
-    if (changedAtOrAfter(run, slot, scanned.unseenFrom))
-      toRead.push_back(scanned.name);
+    const bool mustSettle = known->fromStart && !known->wholeRead;
+    if (mustSettle || changedAtOrAfter(status.times, known->unseenFrom))
+      toRead.push_back({slot, mustSettle, status.times.changed});
     else
-      scanned.unseenFrom = lookStarted;
+      known->unseenFrom = lookStarted;
   }
   return toRead;
 }
@@ -83,39 +87,73 @@ bool isListed(const RunState& state, const NameSlot& slot) {
   return false;
 }
 
-// Takes the keep list's slots from position first on into the search, and gives whether one of
-// them protects a TIC file that the sweep has listed and that the slots before them did not:
-// only such a slot changes what the sweep does.
-bool takeNewSlots(RunState& state, int first) {
-  if (state.keepList.count() == first) return false;
-  const std::span<const NameSlot> added = state.keepList.slotsFrom(first + 1);
-  state.keptNames.append(added);
-  for (const NameSlot& slot : added)
-    // The search gives the first equal slot: one from before these was kept already.
-    if (state.keptNames.firstEqual(slot) > first && isListed(state, slot)) return true;
-  return false;
+FileTime later(FileTime time, std::int32_t milliseconds) {
+  time.nanoseconds += milliseconds % 1000 * 1'000'000;
+  time.seconds += milliseconds / 1000 + time.nanoseconds / 1'000'000'000;
+  time.nanoseconds %= 1'000'000'000;
+  return time;
 }
 
-// Reads the queue files one look found, each as the queue phase reads one, and gives the first
-// that protected a listed TIC file the keep list did not, if any did.
-std::optional<NameSlot> readQueueFiles(RunContext& run, const std::vector<NameSlot>& toRead) {
+// Waits until every file that must be seen settled has stood unchanged for the settling time,
+// but never longer than that time in all.
+void waitToSettle(RunContext& run, const std::vector<ToRead>& toRead, const FileTime& now) {
+  const std::int32_t settling = settlingMilliseconds(run.options);
+  FileTime settledAt = now;
+  for (const ToRead& file : toRead)
+    if (file.mustSettle) settledAt = std::max(settledAt, later(file.changed, settling));
+  if (settledAt <= now) return;
+  const std::int64_t nanoseconds = (settledAt.seconds - now.seconds) * 1'000'000'000 +
+                                   (settledAt.nanoseconds - now.nanoseconds);
+  const std::int64_t milliseconds = (nanoseconds + 999'999) / 1'000'000;
+  run.services.fileSystem.pause(
+      static_cast<std::int32_t>(std::min<std::int64_t>(milliseconds, settling)));
+}
+
+// Why a look was not the last: the first queue file that made another one needed.
+struct LookOutcome {
+  std::optional<NameSlot> anotherLookFor;
+};
+
+// Reads the queue files one look found, each as the queue phase reads one. Another look is
+// needed for a file that protected a listed TIC file nothing protected before, one gone at
+// its opening (it may be back under another name), and one listed at the start that has still
+// had no whole read.
+LookOutcome readQueueFiles(RunContext& run, const std::vector<ToRead>& toRead,
+                           const FileTime& lookStarted) {
   RunState& state = run.state;
+  waitToSettle(run, toRead, lookStarted);
   // What a file holds once this moment has passed is what its reading sees; a change to it
   // from then on is for the next look.
   const FileTime readStarted = run.lock.now();
-  std::optional<NameSlot> protectedMore;
-  for (const NameSlot& queueFile : toRead) {
-    showQueueFile(run.console, queueFile);
-    const int before = state.keepList.count();
-    if (!scanQueueFile(run, queueFile, &state.keepList)) continue;
-    if (takeNewSlots(state, before) && !protectedMore) protectedMore = queueFile;
-    const std::size_t after = positionAfter(state.scannedQueueFiles, queueFile, 0);
-    if (after == 0)
-      state.scannedQueueFiles.push_back({queueFile, readStarted});
-    else
-      state.scannedQueueFiles[after - 1].unseenFrom = readStarted;
+  LookOutcome outcome;
+  auto needAnotherLook = [&](const NameSlot& cause) {
+    if (!outcome.anotherLookFor) outcome.anotherLookFor = cause;
+  };
+  std::vector<NameSlot> newlyProtecting;
+  for (const ToRead& file : toRead) {
+    showQueueFile(run.console, file.name);
+    newlyProtecting.clear();
+    const QueueFileRead read = scanQueueFile(run, file.name, readStarted, &newlyProtecting);
+    if (!read.present) {
+      needAnotherLook(file.name);
+      continue;
+    }
+    for (const NameSlot& slot : newlyProtecting)
+      if (isListed(state, slot)) needAnotherLook(file.name);
+    KnownQueueFile& known = state.queueFiles.record(read.identity);
+    known.name = file.name;
+    known.unseenFrom = readStarted;
+    known.wholeRead = known.wholeRead || read.whole;
+    if (known.fromStart && !known.wholeRead) needAnotherLook(file.name);
   }
-  return protectedMore;
+  return outcome;
+}
+
+// The keep list as a set, for the look's reads, which add only names it does not hold.
+void fillKeptSet(RunState& state) {
+  if (state.keptSetFilled) return;
+  for (const NameSlot& slot : state.keepList.slotsFrom(1)) state.keptSet.add(slot);
+  state.keptSetFilled = true;
 }
 
 }  // namespace
@@ -124,17 +162,19 @@ void readChangedQueue(RunContext& run) {
   bool keepListOpen = false;
   for (int look = 1;; ++look) {
     // Taken before the look, so that a change made while it goes on counts in the next one.
-    const std::vector<NameSlot> toRead = lookAtQueue(run, run.lock.now());
+    const FileTime lookStarted = run.lock.now();
+    const std::vector<ToRead> toRead = lookAtQueue(run, lookStarted);
     if (toRead.empty()) break;
     if (!keepListOpen) {
       sequentialOpen(run.files, kKeepListFileName, kKeepListFile, FileMode::append);
       keepListOpen = true;
+      fillKeptSet(run.state);
     }
-    const std::optional<NameSlot> protectedMore = readQueueFiles(run, toRead);
-    if (!protectedMore) break;
+    const LookOutcome outcome = readQueueFiles(run, toRead, lookStarted);
+    if (!outcome.anotherLookFor) break;
     if (look == kQueueLookRounds)
       throw RunError(error_number::kTooManyFiles, SourceLocation::current(),
-                     protectedMore->name(), "the queue kept changing during the run");
+                     outcome.anotherLookFor->name(), "the queue kept changing during the run");
   }
   if (keepListOpen) sequentialClose(run.files, kKeepListFile);
 }

@@ -9,29 +9,9 @@
 #include "run/counter.h"
 #include "run/file_service_errors.h"
 #include "run/screen_report.h"
+#include "run/tic_words.h"
 
 namespace tiksweep {
-
-namespace {
-
-// Calls take(piece) for each piece of line between its LFs. A queue file written with LF line
-// ends reaches the scan as one line up to its first CR, so without this every TIC file it names
-// after the first would go unprotected. A CR right after an LF belongs to that line end.
-template <class Take>
-void forEachPiece(std::string_view line, Take take) {
-  for (;;) {
-    const auto lineFeed = line.find('\n');
-    if (lineFeed == std::string_view::npos) {
-      take(line);
-      return;
-    }
-    take(line.substr(0, lineFeed));
-    line.remove_prefix(lineFeed + 1);
-    if (!line.empty() && line.front() == '\r') line.remove_prefix(1);
-  }
-}
-
-}  // namespace
 
 std::optional<std::string_view> keptNameOf(std::string_view line) {
   constexpr std::string_view kMarker = ".TIC";
@@ -57,23 +37,87 @@ NameSlot keepListSlot(std::string_view keptName, const FileServiceState* listing
   return listing == nullptr ? slot : slot.asListedBy(listing->fileSystem);
 }
 
-bool scanQueueFile(RunContext& run, const NameSlot& queueFile, NameList* loadedList) {
+std::int32_t settlingMilliseconds(const RunOptions& options) {
+  constexpr std::int32_t kSettlingMilliseconds = 500;
+  return options.minimumAgeSeconds * 1000 < kSettlingMilliseconds
+             ? options.minimumAgeSeconds * 1000
+             : kSettlingMilliseconds;
+}
+
+bool isProtected(const RunState& state, const NameSlot& slot) {
+  return state.keptNames.firstEqual(slot) != 0 || state.ticWords.holds(slot);
+}
+
+namespace {
+
+// A kept name read during the look: appended only when the keep list does not hold it yet,
+// so that reading a queue file again never adds its names twice.
+void keepDuringLook(RunContext& run, std::string_view keptName,
+                    std::vector<NameSlot>& newlyProtecting) {
+  RunState& state = run.state;
+  const NameSlot kept = keepListSlot(keptName, &run.services);
+  if (state.keptSet.holds(kept)) return;
+  showKeptName(run.console, keptName);
+  sequentialWrite(run.files, kKeepListFile, kept.text());
+  countOne(state.keptCount);
+  state.keepList.append(kept, "kept names");
+  state.keptSet.add(kept);
+  state.keptNames.append({&kept, 1});
+  if (!state.ticWords.holds(kept)) newlyProtecting.push_back(kept);
+}
+
+// The net: a TIC file that a line names in a layout the line rule does not read is still
+// named, and must not be deleted.
+void takeTicWords(RunContext& run, std::string_view line,
+                  std::vector<NameSlot>* newlyProtecting) {
+  RunState& state = run.state;
+  forEachTicWord(line, [&](std::string_view word) {
+    const NameSlot slot = NameSlot::of(word).asListedBy(run.services.fileSystem);
+    if (state.ticWords.add(slot) && newlyProtecting != nullptr && !state.keptSet.holds(slot))
+      newlyProtecting->push_back(slot);
+  });
+}
+
+}  // namespace
+
+QueueFileRead scanQueueFile(RunContext& run, const NameSlot& queueFile, const FileTime& readBegan,
+                            std::vector<NameSlot>* newlyProtecting) {
+  QueueFileRead read;
   // The mailer removes a queue file once it has sent what it names; gone, it protects nothing.
-  if (!sequentialOpenIfPresent(run.files, queueFile.text(), kQueueFile)) return false;
+  // A queue file written with LF line ends is read line by line too, so every TIC file it
+  // names is protected, and no such file meets the limit of a line's length.
+  if (!sequentialOpenIfPresent(run.files, queueFile.text(), kQueueFile,
+                               LineEnds::carriageReturnOrLineFeed))
+    return read;
+  read.present = true;
+  const FileStatus before = sequentialStatus(run.files, kQueueFile);
+  read.identity = before.identity;
   while (!sequentialAtEnd(run.files, kQueueFile)) {
-    const std::string_view currentLine = sequentialReadLine(run.files, kQueueFile);
-    forEachPiece(currentLine, [&](std::string_view line) {
-      const std::optional<std::string_view> keptName = keptNameOf(line);
-      if (!keptName) return;
-      showKeptName(run.console, *keptName);
-      const NameSlot kept = keepListSlot(*keptName, &run.services);
-      sequentialWrite(run.files, kKeepListFile, kept.text());
-      countOne(run.state.keptCount);
-      if (loadedList != nullptr) loadedList->append(kept, "kept names");
-    });
+    const std::string_view line = sequentialReadLine(run.files, kQueueFile);
+    if (const std::optional<std::string_view> keptName = keptNameOf(line)) {
+      if (newlyProtecting != nullptr) {
+        keepDuringLook(run, *keptName, *newlyProtecting);
+      } else {
+        showKeptName(run.console, *keptName);
+        sequentialWrite(run.files, kKeepListFile, keepListSlot(*keptName, &run.services).text());
+        countOne(run.state.keptCount);
+      }
+    }
+    takeTicWords(run, line, newlyProtecting);
   }
+  // A writer that cut the file and is filling it again changes its times and its size; one
+  // that wrote its last byte a moment ago may be about to cut it.
+  const FileStatus after = sequentialStatus(run.files, kQueueFile);
+  FileTime settledBy = readBegan;
+  settledBy.nanoseconds -= settlingMilliseconds(run.options) % 1000 * 1'000'000;
+  settledBy.seconds -= settlingMilliseconds(run.options) / 1000;
+  if (settledBy.nanoseconds < 0) {
+    settledBy.nanoseconds += 1'000'000'000;
+    --settledBy.seconds;
+  }
+  read.whole = before == after && before.times.changed <= settledBy;
   sequentialClose(run.files, kQueueFile);
-  return true;
+  return read;
 }
 
 void stopOnUnlistableQueueFile(const RunContext& run, SourceLocation where) {
@@ -111,8 +155,15 @@ QueueOutcome queuePhase(RunContext& run) {
     const NameSlot& queueFile = state.directoryListing.slot(i);
     showQueueFile(run.console, queueFile);
     if (queueFile.unwritten()) continue;
-    if (scanQueueFile(run, queueFile))
-      state.scannedQueueFiles.push_back({queueFile, state.runStart});
+    // Read after the run's start, which is the read's beginning as far as it can be told
+    // without asking the clock for every file.
+    const QueueFileRead read = scanQueueFile(run, queueFile, state.runStart);
+    if (!read.present) continue;
+    KnownQueueFile& known = state.queueFiles.record(read.identity);
+    known.name = queueFile;
+    known.unseenFrom = state.runStart;
+    known.fromStart = true;
+    known.wholeRead = known.wholeRead || read.whole;
   }
   sequentialClose(run.files, kKeepListFile);
   return QueueOutcome::scanned;

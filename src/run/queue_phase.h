@@ -7,9 +7,11 @@
 // that appears after the listing is left to the look at the queue before the first deletion.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/source_location.h"
 #include "platform/name_slot.h"
@@ -27,11 +29,35 @@ enum class QueueOutcome { emptyQueue, scanned };
 // Creates the keep-list file, counts, lists and scans the queue files.
 QueueOutcome queuePhase(RunContext& run);
 
-// Reads the queue file a listing slot names to its end; for each line naming a TIC file shows
-// the kept name, appends its slot to the keep-list file (and to loadedList, when given) and
-// counts it. Each line the file gives is taken apart at its LFs first, and the line rule applied
-// to each piece. Gives false, having read and shown nothing, when the file does not exist.
-bool scanQueueFile(RunContext& run, const NameSlot& queueFile, NameList* loadedList = nullptr);
+// What one read of a queue file found out about the file.
+struct QueueFileRead {
+  bool present = false;  // false: it was gone by its opening; nothing was read or shown
+  FileIdentity identity;
+  // It stayed the same from just before the read to just after it (its identity, size and
+  // times), and it had last changed at least the settling time before the read began: the read
+  // saw all of it, not a state a writer was passing through.
+  bool whole = false;
+};
+
+// Reads the queue file a listing slot names to its end, a read that began at readBegan (by the
+// file system's clock). For each line naming a TIC file it shows the kept name, appends its
+// slot to the keep-list file and counts it; every TIC word of every line goes to the net.
+// Lines end at a CR or an LF.
+//
+// When newlyProtecting is given (the look at the queue, with the keep list loaded), a kept
+// name the keep list holds already is passed over, and each one that is not is also appended
+// to the loaded keep list and its search; every slot that protects a file which neither the
+// keep list nor the net protected before is added to newlyProtecting.
+QueueFileRead scanQueueFile(RunContext& run, const NameSlot& queueFile, const FileTime& readBegan,
+                            std::vector<NameSlot>* newlyProtecting = nullptr);
+
+// How long a queue file must have stood unchanged before a read of it counts as whole: half a
+// second, or the minimum age when that is shorter.
+std::int32_t settlingMilliseconds(const RunOptions& options);
+
+// Whether the listed TIC file slot names is protected: named by a keep-list slot, or by a
+// TIC word of the queue.
+bool isProtected(const RunState& state, const NameSlot& slot);
 
 // The line rule: the kept name of a line, or nothing when the line names no TIC file. The name
 // is the part of line it lies in, valid as long as line is.

@@ -10,7 +10,9 @@
 
 #include "platform/file_system.h"
 #include "run/keep_list_search.h"
+#include "run/known_queue_files.h"
 #include "run/name_list.h"
+#include "run/name_set.h"
 #include "run/run_options.h"
 
 namespace tiksweep {
@@ -27,14 +29,16 @@ struct RunState {
   // The keep list as the sweep searches it, from its loading on; it takes every slot appended
   // to the keep list after that too.
   KeepListSearch keptNames;
-  // The queue files that were scanned, in the order they were, kept for the look at the queue
-  // before the first deletion, each with the moment from which a change to it has not been
-  // seen yet.
-  struct ScannedQueueFile {
-    NameSlot name;
-    FileTime unseenFrom;
-  };
-  std::vector<ScannedQueueFile> scannedQueueFiles;
+  // Every TIC word of every queue line read (the net under the line rule): a listed TIC file
+  // a word names is never deleted, though the keep list does not name it.
+  NameSet ticWords;
+  // The keep list's slots as a set, for the look at the queue, which adds only the names it
+  // does not hold yet; filled when the look first reads a queue file.
+  NameSet keptSet;
+  bool keptSetFilled = false;
+  // The queue files that were read, by identity (a file renamed away and back is the same
+  // file), kept for the look at the queue before the first deletion.
+  KnownQueueFiles queueFiles;
   std::int16_t queueCount = 0;
   std::int16_t keptCount = 0;
   std::int16_t ticCount = 0;

@@ -54,9 +54,6 @@ bool listTicFiles(RunContext& run) {
   }
 }
 
-bool isKept(const RunState& state, const NameSlot& slot) {
-  return state.keptNames.firstEqual(slot) != 0;
-}
 
 // The run's start moved back by the minimum age: a file changed at or after it is new.
 FileTime newFileMoment(const RunContext& run) {
@@ -123,13 +120,13 @@ SweepOutcome ticSweep(RunContext& run) {
   bool queueRead = false;
   for (std::int16_t i = 1; i <= state.ticCount; ++i) {
     const NameSlot& slot = state.directoryListing.slot(i);
-    if (isKept(state, slot)) continue;
+    if (isProtected(state, slot)) continue;
     // Before anything is done about an unmatched file, the queue is brought up to date: a
     // queue file changed since it was read may name this one.
     if (!queueRead) {
       readChangedQueue(run);
       queueRead = true;
-      if (isKept(state, slot)) continue;
+      if (isProtected(state, slot)) continue;
     }
     sweepUnmatched(run, slot, newFiles);
   }

@@ -18,10 +18,13 @@ struct LineCase {
   std::string name;  // fit for a test name: letters, digits, underscores
   std::string bytes;
   std::vector<std::string> lines;
+  LineEnds ends = LineEnds::carriageReturn;
 };
 
 // A case is printed by its name, not as raw bytes.
 void PrintTo(const LineCase& lineCase, std::ostream* out) { *out << lineCase.name; }
+
+constexpr LineEnds kLf = LineEnds::carriageReturnOrLineFeed;
 
 const std::vector<LineCase>& lineCases() {
   static const std::vector<LineCase> kCases = {
@@ -48,6 +51,17 @@ const std::vector<LineCase>& lineCases() {
       {"CrNulLfLfBeginsNextLine", "a\r\0\nb\r\n"s, {"a", "\nb"}},
       {"LineOf600Bytes", std::string(600, 'x') + "\r\nz", {std::string(600, 'x'), "z"}},
       {"AnyByteValue", "\xFF\x80\x7F\x01\r\n", {"\xFF\x80\x7F\x01"}},
+      // Where an LF ends a line as well: a CR right after it goes with it, and no LF is ever
+      // part of a line.
+      {"LfEnds_LfLines", "a\nb\nc\n", {"a", "b", "c"}, kLf},
+      {"LfEnds_LfCrIsOneLineEnd", "a\n\rb\n\r", {"a", "b"}, kLf},
+      {"LfEnds_CrLfIsOneLineEnd", "a\r\nb", {"a", "b"}, kLf},
+      {"LfEnds_LfCrLfGivesAnEmptyLine", "a\n\r\nb", {"a", "", "b"}, kLf},
+      {"LfEnds_TwoLfsGiveAnEmptyLine", "a\n\nb", {"a", "", "b"}, kLf},
+      {"LfEnds_CrCrGivesAnEmptyLine", "a\r\rb", {"a", "", "b"}, kLf},
+      {"LfEnds_LfNulCr", "a\n\0\rb"s, {"a", "", "b"}, kLf},
+      {"LfEnds_LastLineWithoutEnd", "a\nlast", {"a", "last"}, kLf},
+      {"LfEnds_CtrlZAfterLf", "a\n\x1A\nb", {"a"}, kLf},
   };
   return kCases;
 }
@@ -58,7 +72,7 @@ LineCase acrossBlockBoundary(const LineCase& lineCase, std::size_t offset) {
   // The first line's CR LF closes it completely, so the case's bytes read as they do alone.
   const std::string first(512 - offset - 2, 'p');
   LineCase moved{lineCase.name + "_At" + std::to_string(offset), first + "\r\n" + lineCase.bytes,
-                 {first}};
+                 {first}, lineCase.ends};
   moved.lines.insert(moved.lines.end(), lineCase.lines.begin(), lineCase.lines.end());
   return moved;
 }
@@ -98,7 +112,7 @@ std::vector<std::string> readAll(LineReader& reader) {
 void expectLines(const LineCase& lineCase, std::size_t chunk) {
   SCOPED_TRACE(lineCase.name + ", chunks of " + std::to_string(chunk));
   StringSource bytes{lineCase.bytes, chunk};
-  LineReader reader(bytes.source(), 32767);
+  LineReader reader(bytes.source(), 32767, lineCase.ends);
   EXPECT_EQ(readAll(reader), lineCase.lines);
   EXPECT_EQ(reader.atEnd(), true);
   std::string line;
@@ -165,6 +179,16 @@ TEST(LineReader, LineLimitCountsKeptBytesOnly) {
   StringSource over{std::string(11, 'x') + "\r\n"};
   LineReader tooLong(over.source(), 10);
   EXPECT_EQ(tooLong.readLine(line), LineStatus::tooLong);
+}
+
+TEST(LineReader, AnLfOnlyFileLongerThanTheLimitIsReadLineByLine) {
+  std::string data;
+  for (int i = 0; i < 3000; ++i) data += "FILE ABCD1234.TIC\n";  // 54,000 bytes
+  StringSource bytes{data};
+  LineReader reader(bytes.source(), 32767, LineEnds::carriageReturnOrLineFeed);
+  const std::vector<std::string> lines = readAll(reader);
+  ASSERT_EQ(lines.size(), 3000u);
+  EXPECT_EQ(lines.back(), "FILE ABCD1234.TIC");
 }
 
 TEST(LineReader, SourceFailureIsPassedOnAndNothingIsTakenForData) {

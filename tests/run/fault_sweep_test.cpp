@@ -118,7 +118,8 @@ enum class Role {
   ticTimes,
   queueRelistFirst,
   queueRelistNext,
-  queueTimes,
+  queueStatus,      // a queue file looked at again
+  queueReadStatus,  // a queue file's status around its read
   ticRemove,
   keepListLockClose,
   other,
@@ -226,10 +227,17 @@ class TracingFileSystem : public FakeFileSystem {
   }
   RequestStatus times(std::string_view name, FileTimes& times) override {
     const std::string n(name);
-    const bool queue = n.starts_with("Q-");
-    record(Request::times, queue ? Role::queueTimes : Role::ticTimes, n);
-    if (!queue) trace.back().ordinal = ++ticTimes_;
+    record(Request::times, Role::ticTimes, n);
+    trace.back().ordinal = ++ticTimes_;
     return FakeFileSystem::times(name, times);
+  }
+  RequestStatus statusOf(std::string_view name, FileStatus& status) override {
+    record(Request::statusOf, Role::queueStatus, std::string(name));
+    return FakeFileSystem::statusOf(name, status);
+  }
+  RequestStatus status(PlatformHandle handle, FileStatus& status) override {
+    record(Request::status, Role::queueReadStatus, handles_[handle].first);
+    return FakeFileSystem::status(handle, status);
   }
   RequestStatus remove(std::string_view name) override {
     record(Request::remove, Role::ticRemove, std::string(name));
@@ -368,12 +376,24 @@ Outcome totals(const Fixture& fixture, int ticCount, int listed, const std::stri
 // A queue file passed over in the scan (gone at its opening, by what the run was told) and read
 // when the queue is looked at again, before the first deletion: the sweep ends as a clean one,
 // with that file's slots after all the others'.
+// held, then the slots of read that it does not hold yet: what a read during the look at the
+// queue appends.
+std::string appendedByLook(std::string held, const std::string& read) {
+  for (std::size_t at = 0; at < read.size(); at += 12) {
+    const std::string slot = read.substr(at, 12);
+    bool there = false;
+    for (std::size_t k = 0; k < held.size() && !there; k += 12) there = held.compare(k, 12, slot) == 0;
+    if (!there) held += slot;
+  }
+  return held;
+}
+
 Outcome readAgainLater(const Fixture& fixture, const std::string& queueFile) {
   const int ticFiles = static_cast<int>(fixture.ticFiles.size());
   Outcome outcome = totals(fixture, ticFiles, ticFiles);
   for (const auto& name : fixture.queueFiles)
     if (name != queueFile) outcome.keepList += fixture.slotsOf.at(name);
-  outcome.keepList += fixture.slotsOf.at(queueFile);
+  outcome.keepList = appendedByLook(outcome.keepList, fixture.slotsOf.at(queueFile));
   return outcome;
 }
 
@@ -471,7 +491,11 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
     case Role::queueListFirst:
       // Nothing found: every queue file went since the count, so none is scanned; the look
       // before the first deletion finds them all unread and reads them, in the same order.
-      if (notFound) return totals(fixture, ticFiles, ticFiles);
+      if (notFound) {
+        Outcome outcome = totals(fixture, ticFiles, ticFiles);
+        outcome.keepList = appendedByLook("", fixture.keepList);
+        return outcome;
+      }
       if (critical) return stop("Disk not ready");
       return stop("Path/File access error");
     case Role::queueListNext:
@@ -508,9 +532,12 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
       // The second look must see the whole queue, or it cannot tell that nothing changed.
       if (critical) return stop("Disk not ready");
       return stop(notFound ? "File not found" : "Path/File access error");
-    case Role::queueTimes:
+    case Role::queueStatus:
       // A queue file that has gone since it was read names nothing new.
       return notFound ? Outcome{} : stop(timesFailed);
+    case Role::queueReadStatus:
+      // Without it the read cannot tell whether it saw the whole file.
+      return stop(transferFailed);
     case Role::keepListLockClose:
     case Role::other:
       break;
@@ -610,8 +637,9 @@ void expectOutcome(const Fixture& fixture, const Outcome& expected, const RunRes
       EXPECT_EQ(run.status, expected.status);
       const std::set<std::string> removed(run.removed.begin(), run.removed.end());
       EXPECT_EQ(removed, expected.removed);
-      EXPECT_EQ(run.keepList, expected.keepList.empty() ? fixture.keepList : expected.keepList);
-      const int kept = static_cast<int>(fixture.keepList.size() / 12);
+      const std::string& keepList = expected.keepList.empty() ? fixture.keepList : expected.keepList;
+      EXPECT_EQ(run.keepList, keepList);
+      const int kept = static_cast<int>(keepList.size() / 12);
       const std::string totalsText =
           streamTotals(expected.ticCount, static_cast<int>(removed.size()), kept);
       EXPECT_TRUE(out.ends_with(totalsText)) << out;

@@ -4,6 +4,7 @@
 // where the change does harm, so each case is the same every time.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,7 +113,8 @@ TEST_F(LiveQueue, ATicFileChangedAtOrAfterTheStartIsSparedAndShownAsTooNew) {
   EXPECT_FALSE(fs.exists("OLD.TIC"));
   EXPECT_TRUE(terminal.output.ends_with(streamTotals(4, 1, 1))) << terminal.output;
   // One look at the times of each unmatched file, none for a kept one.
-  EXPECT_EQ(fs.calls(Request::times), 3 + 1) << "three unmatched files, and Q-1 looked at again";
+  EXPECT_EQ(fs.calls(Request::times), 3) << "three unmatched files";
+  EXPECT_EQ(fs.calls(Request::statusOf), 1) << "Q-1 looked at again";
 }
 
 // A TIC file made between the count and the listing, listed first in the directory's order,
@@ -222,10 +224,9 @@ TEST_F(LiveQueue, AQueueFilePushedOutOfTheListingIsReadBeforeTheFirstDeletion) {
   EXPECT_TRUE(shows("Processing Queue Record " + padded("Q-2") + "\r\nKeeping TIC File B.TIC"))
       << "read when the queue is looked at again";
   EXPECT_EQ(fs.removed(), std::vector<std::string>{"ORPHAN.TIC"});
-  // Q-0 was made after the run started, so it is read again too.
-  EXPECT_EQ(fs.contents(kKeepList),
-            padded("C.TIC") + padded("A.TIC") + padded("C.TIC") + padded("B.TIC"));
-  EXPECT_TRUE(terminal.output.ends_with(streamTotals(4, 1, 4))) << terminal.output;
+  // Q-0 was made after the run started, so it is read again too, but its name is held already.
+  EXPECT_EQ(fs.contents(kKeepList), padded("C.TIC") + padded("A.TIC") + padded("B.TIC"));
+  EXPECT_TRUE(terminal.output.ends_with(streamTotals(4, 1, 3))) << terminal.output;
 }
 
 // After the scan the mailer queues an old TIC file anew, in a new queue file or in a line
@@ -242,7 +243,7 @@ TEST_F(LiveQueue, AQueueThatChangedAfterTheScanIsReadAgainBeforeAnyDeletion) {
       {"a new queue file", [](FakeFileSystem& f) { f.addFile("Q-3", "FILE OLD.TIC\r\n"); }, "Q-3",
        padded("OLD.TIC")},
       {"a line appended", [](FakeFileSystem& f) { f.append("Q-2", "FILE OLD.TIC\r\n"); }, "Q-2",
-       padded("B.TIC") + padded("OLD.TIC")},
+       padded("OLD.TIC")},
       {"a queue file rewritten", [](FakeFileSystem& f) { f.addFile("Q-1", "FILE OLD.TIC\r\n"); },
        "Q-1", padded("OLD.TIC")},
       {"a queue file renamed into place, its data's time kept",
@@ -325,16 +326,38 @@ TEST_F(LiveQueue, AQueueIsLookedAtUntilItStopsChangingWhatTheSweepDoes) {
   }
 }
 
+// The names one line each, "FILE T0000001.TIC" on: every name new.
+std::string distinctNames(int count) {
+  std::string lines;
+  char name[13];
+  for (int i = 1; i <= count; ++i) {
+    std::snprintf(name, sizeof name, "T%07d.TIC", i);
+    lines += "FILE " + std::string(name) + "\r\n";
+  }
+  return lines;
+}
+
 TEST_F(LiveQueue, TheLimitOfNamesHoldsForTheNamesReadAgain) {
   fs.addFile("Q-1", "FILE A.TIC\r\n");
   fs.addFile("A.TIC");
   fs.addFile("ORPHAN.TIC");
-  std::string lines;
-  for (int i = 0; i < 5461; ++i) lines += "FILE A.TIC\r\n";
-  fs.beforeCall(Request::touch, 2, [&] { fs.addFile("Q-2", lines); });
+  fs.beforeCall(Request::touch, 2, [&] { fs.addFile("Q-2", distinctNames(5461)); });
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(report(), "Subscript out of range");
   EXPECT_TRUE(fs.removed().empty());
+}
+
+// Reading a queue file again adds only the names the keep list does not hold, so a full keep
+// list stays full, not over the limit, when the mailer touches a queue file.
+TEST_F(LiveQueue, AQueueFileTouchedBesideAFullKeepListAddsNothing) {
+  fs.addFile("Q-1", distinctNames(5461));
+  fs.addFile("T0000001.TIC");
+  fs.addFile("ORPHAN.TIC");
+  fs.beforeCall(Request::touch, 2, [&] { fs.append("Q-1", ""); });
+  EXPECT_EQ(run(), 0) << report();
+  EXPECT_EQ(fs.removed(), std::vector<std::string>{"ORPHAN.TIC"});
+  EXPECT_EQ(fs.contents(kKeepList).size(), 5461u * 12);
+  EXPECT_TRUE(terminal.output.ends_with(streamTotals(2, 1, 5461))) << report();
 }
 
 // The mailer removes a queue file once it has sent what it names: gone when it is opened, it
@@ -391,8 +414,8 @@ TEST_F(LiveQueue, AQueueFileMadeWhileTheQueueIsLookedAtIsReadByTheNextLook) {
   fs.addFile("OLD.TIC");
   fs.addFile("ORPHAN.TIC");
   fs.addFile("OLD2.TIC");
-  // Times asked: Q-1's, in the first look, after its listing.
-  fs.beforeCall(Request::times, 1, [&] {
+  // Status asked: Q-1's, in the first look, after its listing.
+  fs.beforeCall(Request::statusOf, 1, [&] {
     fs.append("Q-1", "FILE OLD2.TIC\r\n");
     fs.addFile("Q-0", "FILE OLD.TIC\r\n");
   });

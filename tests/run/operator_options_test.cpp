@@ -78,8 +78,8 @@ TEST_F(OperatorOptions, ADryRunShowsAndCountsTheOrphansAndDeletesNothing) {
 TEST_F(OperatorOptions, ADryRunShowsOrphanedInTheColoursAndColumnsOfDeleting) {
   terminal.outputTty = true;
   AnsiScreen screen(80, 25);
-  // Times asked: Q-1 looked at again, ORPHAN1.TIC, then ORPHAN2.TIC: after the first line.
-  fs.beforeCall(Request::times, 3, [&] { screen.feed(terminal.output); });
+  // Times asked: ORPHAN1.TIC, then ORPHAN2.TIC: after the first line.
+  fs.beforeCall(Request::times, 2, [&] { screen.feed(terminal.output); });
   EXPECT_EQ(run(true, false), 0);
   EXPECT_EQ(rowText(screen.cells(), 12, 21, 50), "ORPHANED TIC File " + padded("ORPHAN1.TIC"));
   for (int column = 20; column <= 29; ++column) {

@@ -1,6 +1,7 @@
 // Whole runs over many random directories: whatever the queue lines and the TIC names, no TIC
-// file whose 12-byte slot a queue line produces is ever deleted, every other listed TIC file is,
-// and the keep-list file holds exactly the slots the lines produce, in order.
+// file whose 12-byte slot a queue line produces, or that a line names in any layout, is ever
+// deleted, every other listed TIC file is, and the keep-list file holds exactly the slots the
+// lines produce, in order.
 //
 // The expectation comes from a plain reading of the line rule written here, never from the
 // program's own functions, and the queue files are built from known lines, so the lines the run
@@ -84,6 +85,40 @@ bool isQueueName(const std::string& name) {
 bool isTicName(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   return dot != std::string::npos && equalsIgnoringAsciiCase(name.substr(dot + 1), "TIC");
+}
+
+// The names of TIC files a line holds in any layout: its words (split at control bytes, space,
+// DEL and " ' / : < > \ |) and the parts of each word between * + , ; = ? [ ], those of 1 to
+// 12 bytes that end in ".TIC" in any case.
+std::set<std::string> expectedTicWords(const std::string& line) {
+  const std::string wordSplit = " \x7F\"'/:<>\\|";
+  const std::string partSplit = "*+,;=?[]";
+  auto splitAt = [](const std::string& text, auto splits) {
+    std::vector<std::string> pieces(1);
+    for (const char c : text) {
+      if (splits(static_cast<unsigned char>(c)))
+        pieces.emplace_back();
+      else
+        pieces.back() += c;
+    }
+    return pieces;
+  };
+  std::set<std::string> words;
+  auto take = [&](const std::string& candidate) {
+    if (candidate.size() >= 4 && candidate.size() <= 12 &&
+        equalsIgnoringAsciiCase(candidate.substr(candidate.size() - 4), ".TIC"))
+      words.insert(candidate);
+  };
+  for (const auto& word : splitAt(line, [&](unsigned char c) {
+         return c < 0x20 || wordSplit.find(static_cast<char>(c)) != std::string::npos;
+       })) {
+    take(word);
+    for (const auto& part : splitAt(word, [&](unsigned char c) {
+           return partSplit.find(static_cast<char>(c)) != std::string::npos;
+         }))
+      take(part);
+  }
+  return words;
 }
 
 // --- Random directories ----------------------------------------------------------------------
@@ -289,6 +324,8 @@ Directory randomDirectory(std::uint32_t seed) {
 struct Expected {
   std::string keepList;
   std::set<std::string> keptSlots;
+  // Slots of the TIC files that some line names in any layout: never deleted either.
+  std::set<std::string> wordSlots;
   int keptCount = 0;
   int queueCount = 0;
 };
@@ -303,6 +340,7 @@ Expected expectedFor(const Directory& directory, const std::vector<std::string>&
       if (file.name != name) continue;
       for (const auto& line : file.lines) {
         for (const auto& piece : piecesOf(line)) {
+          for (const auto& word : expectedTicWords(piece)) expected.wordSlots.insert(slotOf(word));
           const std::optional<std::string> kept = expectedKeptName(piece);
           if (!kept) continue;
           expected.keepList += slotOf(fileNameOf(*kept));
@@ -324,7 +362,8 @@ void expectSafeSweep(const Directory& directory, const Expected& expected, const
   int deleted = 0;
   const bool swept = expected.queueCount > 0;
   for (const auto& tic : directory.ticFiles) {
-    const bool kept = !swept || expected.keptSlots.count(slotOf(tic)) > 0;
+    const bool kept = !swept || expected.keptSlots.count(slotOf(tic)) > 0 ||
+                      expected.wordSlots.count(slotOf(tic)) > 0;
     EXPECT_EQ(exists(tic), kept) << tic << (kept ? " is named by a queue line" : " is named by none");
     if (!kept) ++deleted;
   }
@@ -374,6 +413,7 @@ TEST(RunProperty, NoTicFileNamedByTheQueueIsDeletedAndEveryOtherIs) {
     for (const auto& removed : fileSystem.removed()) {
       EXPECT_TRUE(isTicName(removed)) << removed;
       EXPECT_EQ(expected.keptSlots.count(slotOf(removed)), 0u) << removed;
+      EXPECT_EQ(expected.wordSlots.count(slotOf(removed)), 0u) << removed;
     }
     if (::testing::Test::HasFailure()) return;  // the first failing seed says enough
     if (expected.queueCount == 0 || directory.ticFiles.empty()) continue;
