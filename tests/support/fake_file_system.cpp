@@ -82,6 +82,21 @@ void FakeFileSystem::append(const std::string& name, const std::string& data) {
   }
 }
 
+void FakeFileSystem::rewrite(const std::string& name, const std::string& data) {
+  if (Entry* e = find(name)) {
+    e->data = data;
+    stamp(*e);
+  }
+}
+
+void FakeFileSystem::rename(const std::string& from, const std::string& to) {
+  if (find(from) == nullptr) return;
+  erase(to);
+  Entry* e = find(from);
+  e->name = to;
+  e->times.changed = tick();
+}
+
 void FakeFileSystem::setLinks(const std::string& name, int links) {
   if (Entry* e = find(name)) e->links = links;
 }
@@ -138,6 +153,10 @@ void FakeFileSystem::failCall(Request request, int nth, RequestStatus status, bo
 void FakeFileSystem::clearFaults() {
   faults_.clear();
   hooks_.clear();
+}
+
+void FakeFileSystem::beforeOpening(const std::string& name, int nth, std::function<void()> hook) {
+  openingHooks_.push_back({name, nth, std::move(hook)});
 }
 
 void FakeFileSystem::beforeCall(Request request, int nth, std::function<void()> hook) {
@@ -259,6 +278,12 @@ RequestStatus FakeFileSystem::scanNext(FindBuffer& found) {
 RequestStatus FakeFileSystem::open(std::string_view name, AccessMode mode, LinkPolicy links,
                                    PlatformHandle& handle) {
   handle = kNoHandle;
+  for (auto& hook : openingHooks_)
+    if (hook.run && hook.name == name && --hook.remaining == 0) {
+      auto run = std::move(hook.run);
+      hook.run = nullptr;
+      run();
+    }
   if (auto injected = enter(Request::open)) return *injected;
   Entry* e = find(name);
   if (e == nullptr) return fail(dos::kFileNotFound);

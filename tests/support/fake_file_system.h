@@ -73,6 +73,12 @@ class FakeFileSystem : public FileSystem {
   void erase(const std::string& name);
   // Appends to an existing file, as a writer outside the run would; its times move on.
   void append(const std::string& name, const std::string& data);
+  // Replaces an existing file's data in place (the same file, cut and written again); its times
+  // move on.
+  void rewrite(const std::string& name, const std::string& data);
+  // Gives an existing file another name, as a rename does: the same file, its data's time kept,
+  // its status time moved on.
+  void rename(const std::string& from, const std::string& to);
   void setLinks(const std::string& name, int links);
   // The lock of another process on a file: lock() on it is refused while it is set.
   void setLockedElsewhere(const std::string& name, bool locked);
@@ -100,6 +106,8 @@ class FakeFileSystem : public FileSystem {
   int faultsFired() const { return faultsFired_; }
   // Runs hook right before the nth call (from now) of request is served.
   void beforeCall(Request request, int nth, std::function<void()> hook);
+  // Runs hook right before the nth open request (from now) that names name is served.
+  void beforeOpening(const std::string& name, int nth, std::function<void()> hook);
   int calls(Request request) const { return calls_[static_cast<int>(request)]; }
   int totalCalls() const;
   // A short-write disk: once this many bytes in all have been written, writes come up short.
@@ -196,6 +204,12 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> removed_;
   std::vector<Fault> faults_;
   std::vector<Hook> hooks_;
+  struct NamedHook {
+    std::string name;
+    int remaining;  // openings of name still to pass
+    std::function<void()> run;
+  };
+  std::vector<NamedHook> openingHooks_;
   int calls_[kRequestKinds] = {};
   int faultsFired_ = 0;
   std::uint16_t extendedError_ = 0;
