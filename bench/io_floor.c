@@ -218,13 +218,19 @@ static void keep(const char *name, size_t length) {
   flushKeepList(0);
 }
 
+/* A read counts only when the file is the same just before and just after it. */
 static void scanQueueFile(const char *name) {
   static char block[kBlock];
+  struct stat before, after;
   int fd = open(name, O_RDONLY);
-  if (fd < 0) fail(name);
+  if (fd < 0 || fstat(fd, &before) != 0) fail(name);
   ssize_t got;
   while ((got = read(fd, block, kBlock)) > 0) continue;
-  if (got < 0 || close(fd) != 0) fail(name);
+  if (got < 0 || fstat(fd, &after) != 0) fail(name);
+  if (before.st_size != after.st_size || before.st_ctim.tv_sec != after.st_ctim.tv_sec ||
+      before.st_ctim.tv_nsec != after.st_ctim.tv_nsec)
+    stop("a queue file changed while it was read");
+  if (close(fd) != 0) fail(name);
 }
 
 int main(int argc, char **argv) {
