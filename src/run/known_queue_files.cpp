@@ -14,7 +14,9 @@ KnownQueueFile* KnownQueueFiles::find(const FileIdentity& identity) {
 KnownQueueFile& KnownQueueFiles::record(const FileIdentity& identity, SourceLocation where) {
   if (KnownQueueFile* known = find(identity)) return *known;
   try {
-    files_.push_back(KnownQueueFile{identity});
+    KnownQueueFile known;
+    known.identity = identity;
+    files_.push_back(known);
     try {
       positions_.emplace(identity, files_.size() - 1);
     } catch (...) {

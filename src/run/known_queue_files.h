@@ -40,8 +40,10 @@ class KnownQueueFiles {
  private:
   struct Hash {
     std::size_t operator()(const FileIdentity& identity) const {
-      return static_cast<std::size_t>((identity.inode ^ (identity.device << 40)) *
-                                      0x9E3779B97F4A7C15ull >> 11);
+      std::uint64_t x = identity.inode ^ (identity.device * 0x9E3779B97F4A7C15ull);
+      x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+      x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+      return static_cast<std::size_t>(x ^ (x >> 31));
     }
   };
   std::vector<KnownQueueFile> files_;

@@ -68,7 +68,7 @@ std::vector<ToRead> lookAtQueue(RunContext& run, const FileTime& lookStarted) {
       throw RunError(code, SourceLocation::current(), slot.name(), run.services.failureText);
     KnownQueueFile* known = state.queueFiles.find(status.identity);
     if (known == nullptr) {
-      toRead.push_back({slot});
+      toRead.push_back({slot, false, {}});
       continue;
     }
     const bool mustSettle = known->fromStart && !known->wholeRead;
