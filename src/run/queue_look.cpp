@@ -95,18 +95,22 @@ FileTime later(FileTime time, std::int32_t milliseconds) {
 }
 
 // Waits until every file that must be seen settled has stood unchanged for the settling time,
-// but never longer than that time in all.
-void waitToSettle(RunContext& run, const std::vector<ToRead>& toRead, const FileTime& now) {
+// by the file system's clock, but never longer than that time in all; gives the clock then.
+// The clock is read again after each pause: it moves in coarser steps than a pause.
+FileTime waitToSettle(RunContext& run, const std::vector<ToRead>& toRead) {
   const std::int32_t settling = settlingMilliseconds(run.options);
+  FileTime now = run.lock.now();
   FileTime settledAt = now;
   for (const ToRead& file : toRead)
     if (file.mustSettle) settledAt = std::max(settledAt, later(file.changed, settling));
-  if (settledAt <= now) return;
-  const std::int64_t nanoseconds = (settledAt.seconds - now.seconds) * 1'000'000'000 +
-                                   (settledAt.nanoseconds - now.nanoseconds);
-  const std::int64_t milliseconds = (nanoseconds + 999'999) / 1'000'000;
-  run.services.fileSystem.pause(
-      static_cast<std::int32_t>(std::min<std::int64_t>(milliseconds, settling)));
+  settledAt = std::min(settledAt, later(now, settling));
+  while (now < settledAt) {
+    const std::int64_t nanoseconds = (settledAt.seconds - now.seconds) * 1'000'000'000 +
+                                     (settledAt.nanoseconds - now.nanoseconds);
+    run.services.fileSystem.pause(static_cast<std::int32_t>((nanoseconds + 999'999) / 1'000'000));
+    now = run.lock.now();
+  }
+  return now;
 }
 
 // Why a look was not the last: the first queue file that made another one needed.
@@ -118,13 +122,11 @@ struct LookOutcome {
 // needed for a file that protected a listed TIC file nothing protected before, one gone at
 // its opening (it may be back under another name), and one listed at the start that has still
 // had no whole read.
-LookOutcome readQueueFiles(RunContext& run, const std::vector<ToRead>& toRead,
-                           const FileTime& lookStarted) {
+LookOutcome readQueueFiles(RunContext& run, const std::vector<ToRead>& toRead) {
   RunState& state = run.state;
-  waitToSettle(run, toRead, lookStarted);
   // What a file holds once this moment has passed is what its reading sees; a change to it
   // from then on is for the next look.
-  const FileTime readStarted = run.lock.now();
+  const FileTime readStarted = waitToSettle(run, toRead);
   LookOutcome outcome;
   auto needAnotherLook = [&](const NameSlot& cause) {
     if (!outcome.anotherLookFor) outcome.anotherLookFor = cause;
@@ -170,7 +172,7 @@ void readChangedQueue(RunContext& run) {
       keepListOpen = true;
       fillKeptSet(run.state);
     }
-    const LookOutcome outcome = readQueueFiles(run, toRead, lookStarted);
+    const LookOutcome outcome = readQueueFiles(run, toRead);
     if (!outcome.anotherLookFor) break;
     if (look == kQueueLookRounds)
       throw RunError(error_number::kTooManyFiles, SourceLocation::current(),

@@ -101,6 +101,8 @@ struct SweepCase {
   std::set<std::string> left;
   int deleted;
   int kept;
+  // Left as well where the file system ignores letter case: a line names them in another case.
+  std::set<std::string> leftWhereCaseIsIgnored = {};
 };
 
 TEST(CleaningRun, SweepKeepsExactlyTheNamedFiles) {
@@ -113,9 +115,10 @@ TEST(CleaningRun, SweepKeepsExactlyTheNamedFiles) {
        {"LONGNAME.TIC", "OTHER.TIC"}, "LONGNAME.TIC", {"LONGNAME.TIC"}, 1, 1},
       {"an empty kept name is 12 spaces", "FILE.TIC \r\n", {"A.TIC"}, std::string(12, ' '), {},
        1, 1},
-      {"lower case in the line protects nothing", "FILE abc.tic\r\n", {"ABC.TIC"}, "", {}, 1, 0},
+      {"lower case in the line keeps only the file of that case", "FILE abc.tic\r\n",
+       {"ABC.TIC"}, "", {}, 1, 0, {"ABC.TIC"}},
       {"case differs between line and disk", "FILE abc.tic .TIC\r\n", {"ABC.TIC"},
-       "abc.tic .TIC", {}, 1, 1},
+       "abc.tic .TIC", {}, 1, 1, {"ABC.TIC"}},
       {"no kept name: every TIC file goes", "NOTHING TO KEEP\r\n", {"A.TIC", "B.TIC"}, "", {}, 2,
        0},
       {"LF line ends end lines for the rule", "FILE A.TIC\nFILE B.TIC\nFILE C.TIC\n",
@@ -145,10 +148,16 @@ TEST(CleaningRun, SweepKeepsExactlyTheNamedFiles) {
       for (char& byte : keepList)
         if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
     EXPECT_EQ(dir.read("Tiksweep.$$$"), keepList);
-    EXPECT_EQ(ticFilesLeft(dir), c.left);
+    std::set<std::string> left = c.left;
+    int deleted = c.deleted;
+    if (foldsCase) {
+      left.insert(c.leftWhereCaseIsIgnored.begin(), c.leftWhereCaseIsIgnored.end());
+      deleted -= static_cast<int>(c.leftWhereCaseIsIgnored.size());
+    }
+    EXPECT_EQ(ticFilesLeft(dir), left);
     const auto at = result.output.find("  Total Tics");
     ASSERT_NE(at, std::string::npos) << result.output;
-    EXPECT_EQ(result.output.substr(at), streamTotals(static_cast<int>(c.tics.size()), c.deleted, c.kept));
+    EXPECT_EQ(result.output.substr(at), streamTotals(static_cast<int>(c.tics.size()), deleted, c.kept));
   }
 }
 

@@ -329,7 +329,7 @@ TEST_F(LiveQueue, AQueueIsLookedAtUntilItStopsChangingWhatTheSweepDoes) {
 // The names one line each, "FILE T0000001.TIC" on: every name new.
 std::string distinctNames(int count) {
   std::string lines;
-  char name[13];
+  char name[32];
   for (int i = 1; i <= count; ++i) {
     std::snprintf(name, sizeof name, "T%07d.TIC", i);
     lines += "FILE " + std::string(name) + "\r\n";

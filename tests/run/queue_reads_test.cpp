@@ -103,7 +103,7 @@ TEST_F(QueueReads, AWordInAnyCaseProtectsTheFileWhereCaseNamesNoDifference) {
 // than a line may be is read to its end.
 TEST_F(QueueReads, LfLinesAreReadOneByOneHoweverLongTheFile) {
   std::string lines;
-  char name[13];
+  char name[32];
   for (int i = 1; i <= 3000; ++i) {
     std::snprintf(name, sizeof name, "T%07d.TIC", i);
     lines += "FILE " + std::string(name) + (i % 2 == 0 ? "\n\r" : "\n");
@@ -167,9 +167,10 @@ TEST_F(QueueReads, AReadOfAFileThatChangedAMomentBeforeDoesNotCount) {
   fs.beforeCall(Request::read, 1, [&] { fs.rewrite("Q-1", "FILE A.TIC\r\n"); });
   fs.beforeCall(Request::status, 2, [&] { fs.append("Q-1", "FILE B.TIC\r\n"); });
   // Cut right before the look opens it; its second line comes after that read, before the
-  // next look begins (the lock's, the first look's two, then the second look's clock reading).
+  // next look begins. Clock readings: the lock's, then the first look's start, and its two
+  // around the wait for Q-1 to settle; then the second look's start.
   fs.beforeOpening("Q-1", 2, [&] { fs.rewrite("Q-1", "FILE A.TIC\r\n"); });
-  fs.beforeCall(Request::touch, 4, [&] { fs.append("Q-1", "FILE B.TIC\r\n"); });
+  fs.beforeCall(Request::touch, 5, [&] { fs.append("Q-1", "FILE B.TIC\r\n"); });
   EXPECT_EQ(run(60), 0) << terminal.output;
   EXPECT_TRUE(fs.exists("B.TIC"));
   EXPECT_EQ(removed(), std::set<std::string>{"ORPHAN.TIC"});
@@ -234,7 +235,7 @@ TEST_F(QueueReads, EverySlotALookAddsProtectsItsFileAcrossTheListsGrowth) {
     fs.addFile("Q-1", "FILE A.TIC\r\n");
     fs.addFile("A.TIC");
     std::string lines;
-    char name[13];
+    char name[32];
     for (int i = 1; i <= added; ++i) {
       std::snprintf(name, sizeof name, "N%07d.TIC", i);
       lines += "FILE " + std::string(name) + "\r\n";
