@@ -9,7 +9,9 @@ DIR/workload.json  the counts
 
 A queue file has 20 CR LF lines (under 512 bytes), one of them "FILE T0000nnn.TIC": queue file i
 names kept TIC number ((i - 1) mod kept) + 1, so by default the names total 5,461, the most a
-run accepts. Every seventh file also has a line with ".tic" in lower case, which names nothing.
+run accepts. Every seventh file also has a line "NOTE t0000nnn.tic" in lower case, which names
+nothing where letter case tells files apart (the Linux build, on a directory that keeps case),
+but keeps T0000nnn.TIC where it does not (the Windows build): the lists are for the former.
 With --name-once, queue file i names kept TIC number i while there is one, and after that a
 TIC file that does not exist: every kept TIC file is then named by exactly one line."""
 
