@@ -28,12 +28,23 @@ struct KnownQueueFile {
 
 class KnownQueueFiles {
  public:
-  // The record of the file with identity, or nullptr for a file not read yet.
-  KnownQueueFile* find(const FileIdentity& identity);
-  // The record of the file with identity, made when there is none. Storage that cannot be had
-  // stops the run with 7 "Out of memory".
-  KnownQueueFile& record(const FileIdentity& identity,
+  // The record of the file with identity, or nullptr for a file not read yet. A look at an
+  // unchanged directory lists its files in the order they were read, so the record after the
+  // one found last (hint, which the search moves on) is tried first, and files are found
+  // without hashing identities, whose numbers differ from one copy of a queue to the next.
+  KnownQueueFile* find(const FileIdentity& identity, std::size_t& hint);
+  // A new record for the file with identity, after the others: for the scan, which reads each
+  // listed name once, and for a file no search found. Storage that cannot be had stops the run
+  // with 7 "Out of memory".
+  KnownQueueFile& add(const FileIdentity& identity,
+                      SourceLocation where = SourceLocation::current());
+  // The record of the file with identity, searched from hint on, made when there is none.
+  KnownQueueFile& record(const FileIdentity& identity, std::size_t hint,
                          SourceLocation where = SourceLocation::current());
+  // The position of a record, for a later search's hint.
+  std::size_t positionOf(const KnownQueueFile& known) const {
+    return static_cast<std::size_t>(&known - files_.data());
+  }
 
   std::vector<KnownQueueFile>& all() { return files_; }
 
@@ -46,8 +57,12 @@ class KnownQueueFiles {
       return static_cast<std::size_t>(x ^ (x >> 31));
     }
   };
+  // Made at the first search the hint does not answer.
+  void index();
+
   std::vector<KnownQueueFile> files_;
   std::unordered_map<FileIdentity, std::size_t, Hash> positions_;
+  bool indexed_ = false;
 };
 
 }  // namespace tiksweep

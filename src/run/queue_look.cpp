@@ -40,7 +40,8 @@ NameList listQueue(RunContext& run) {
 struct ToRead {
   NameSlot name;
   bool mustSettle = false;
-  FileTime changed;  // when it last changed, as the look saw it
+  FileTime changed;           // when it last changed, as the look saw it
+  std::size_t position = 0;  // of its record, where it has one: where its reading looks first
 };
 
 bool changedAtOrAfter(const FileTimes& times, const FileTime& moment) {
@@ -56,6 +57,7 @@ std::vector<ToRead> lookAtQueue(RunContext& run, const FileTime& lookStarted) {
   RunState& state = run.state;
   const NameList listing = listQueue(run);
   std::vector<ToRead> toRead;
+  std::size_t hint = 0;
   for (int i = 1; i <= listing.count(); ++i) {
     const NameSlot& slot = listing.slot(i);
     if (slot.unwritten()) break;
@@ -66,14 +68,15 @@ std::vector<ToRead> lookAtQueue(RunContext& run, const FileTime& lookStarted) {
     if (code == error_number::kFileNotFound) continue;
     if (code != 0)
       throw RunError(code, SourceLocation::current(), slot.name(), run.services.failureText);
-    KnownQueueFile* known = state.queueFiles.find(status.identity);
+    KnownQueueFile* known = state.queueFiles.find(status.identity, hint);
     if (known == nullptr) {
-      toRead.push_back({slot, false, {}});
+      toRead.push_back({slot, false, {}, state.queueFiles.all().size()});
       continue;
     }
     const bool mustSettle = known->fromStart && !known->wholeRead;
     if (mustSettle || changedAtOrAfter(status.times, known->unseenFrom))
-      toRead.push_back({slot, mustSettle, status.times.changed});
+      toRead.push_back(
+          {slot, mustSettle, status.times.changed, state.queueFiles.positionOf(*known)});
     else
       known->unseenFrom = lookStarted;
   }
@@ -142,7 +145,7 @@ LookOutcome readQueueFiles(RunContext& run, const std::vector<ToRead>& toRead) {
     }
     for (const NameSlot& slot : newlyProtecting)
       if (isListed(state, slot)) needAnotherLook(file.name);
-    KnownQueueFile& known = state.queueFiles.record(read.identity);
+    KnownQueueFile& known = state.queueFiles.record(read.identity, file.position);
     known.name = file.name;
     known.unseenFrom = readStarted;
     known.wholeRead = known.wholeRead || read.whole;

@@ -159,7 +159,7 @@ QueueOutcome queuePhase(RunContext& run) {
     // without asking the clock for every file.
     const QueueFileRead read = scanQueueFile(run, queueFile, state.runStart);
     if (!read.present) continue;
-    KnownQueueFile& known = state.queueFiles.record(read.identity);
+    KnownQueueFile& known = state.queueFiles.add(read.identity);
     known.name = queueFile;
     known.unseenFrom = state.runStart;
     known.fromStart = true;
