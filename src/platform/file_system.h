@@ -118,6 +118,15 @@ struct FileTimes {
   friend bool operator==(const FileTimes&, const FileTimes&) = default;
 };
 
+// The times a name stands for: those of the file it reaches, and when the name is itself a
+// symbolic link, the link's own besides, for a link made just now to an old file is new.
+struct NameTimes {
+  FileTimes file;      // after following the name's links
+  bool isLink = false;  // the name is a symbolic link
+  FileTimes link;      // the link's own, when isLink; zeros otherwise
+  friend bool operator==(const NameTimes&, const NameTimes&) = default;
+};
+
 // What tells one state of a file from another: which file it is, how long, and when it last
 // changed. Two reads of a file between which all of it stayed the same saw one state.
 struct FileStatus {
@@ -214,6 +223,9 @@ class FileSystem {
   virtual RequestStatus touch(PlatformHandle handle, FileTimes& times) = 0;
   // The times of the named file, after following a link.
   virtual RequestStatus times(std::string_view name, FileTimes& times) = 0;
+  // The same, and for a name that is a symbolic link, the link's own times too. A link that
+  // leads nowhere fails as a missing file does. A name that is no link costs what times does.
+  virtual RequestStatus timesWithLink(std::string_view name, NameTimes& times) = 0;
   // The status of the open file, and of the named file after following a link.
   virtual RequestStatus status(PlatformHandle handle, FileStatus& status) = 0;
   virtual RequestStatus statusOf(std::string_view name, FileStatus& status) = 0;

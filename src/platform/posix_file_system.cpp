@@ -380,6 +380,23 @@ RequestStatus PosixFileSystem::times(std::string_view name, FileTimes& times) {
   return RequestStatus::success();
 }
 
+RequestStatus PosixFileSystem::timesWithLink(std::string_view name, NameTimes& times) {
+  times = {};
+  const SystemPath path(name);
+  if (!path.valid()) return refused(dos::kInvalidName);
+  // The name's own entry first: for all but a link that is the file itself, in one call.
+  struct stat own;
+  if (::lstat(path.c_str(), &own) != 0) return failedOnName(errno, FailedRequest::times, name);
+  if (!S_ISLNK(own.st_mode)) {
+    times.file = timesOf(own);
+    return RequestStatus::success();
+  }
+  struct stat target;
+  if (::stat(path.c_str(), &target) != 0) return failedOnName(errno, FailedRequest::times, name);
+  times = NameTimes{timesOf(target), true, timesOf(own)};
+  return RequestStatus::success();
+}
+
 RequestStatus PosixFileSystem::status(PlatformHandle handle, FileStatus& status) {
   status = {};
   if (!isFileHandle(handle)) return refused(dos::kInvalidHandle);

@@ -54,6 +54,7 @@ class PosixFileSystem final : public FileSystem {
   RequestStatus lock(PlatformHandle handle) override;
   RequestStatus touch(PlatformHandle handle, FileTimes& times) override;
   RequestStatus times(std::string_view name, FileTimes& times) override;
+  RequestStatus timesWithLink(std::string_view name, NameTimes& times) override;
   RequestStatus status(PlatformHandle handle, FileStatus& status) override;
   RequestStatus statusOf(std::string_view name, FileStatus& status) override;
   void pause(std::int32_t milliseconds) override;

@@ -534,6 +534,38 @@ RequestStatus WindowsFileSystem::times(std::string_view name, FileTimes& times) 
   return RequestStatus::success();
 }
 
+RequestStatus WindowsFileSystem::timesWithLink(std::string_view name, NameTimes& times) {
+  times = {};
+  bool valid = false;
+  const std::wstring wide = pathOf(name, valid);
+  if (!valid) return refused(dos::kInvalidName);
+  // The name's own entry first: for all but a link that is the file itself, in one opening.
+  const HANDLE own = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareEverything, nullptr,
+                                 OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (!isValid(own)) return failedNow(FailedRequest::times);
+  FILE_BASIC_INFO basic;
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  const bool read = GetFileInformationByHandleEx(own, FileBasicInfo, &basic, sizeof basic) &&
+                    GetFileInformationByHandleEx(own, FileAttributeTagInfo, &tag, sizeof tag);
+  const DWORD error = GetLastError();
+  closeQuietly(own);
+  if (!read) return failed(error, FailedRequest::times);
+  // Only a link stands for another file; any other reparse point is a file whose data the file
+  // system keeps in a way of its own, and its times are its own.
+  const bool isLink = (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                      IsReparseTagNameSurrogate(tag.ReparseTag);
+  if (!isLink) {
+    times.file = timesOf(basic);
+    return RequestStatus::success();
+  }
+  FileTimes target;
+  const RequestStatus followed = this->times(name, target);
+  if (!followed.ok()) return followed;
+  times = NameTimes{target, true, timesOf(basic)};
+  return RequestStatus::success();
+}
+
 RequestStatus WindowsFileSystem::status(PlatformHandle handle, FileStatus& status) {
   status = {};
   const HANDLE file = systemHandle(handle);

@@ -265,6 +265,49 @@ TEST_F(WindowsFileSystemTest, TouchSetsTheLastWriteTimeToNowAndReadsTheTimesBack
   ASSERT_TRUE(fs.close(handle).ok());
 }
 
+// A file whose data was written an hour ago but whose status changed just now (setting its
+// time is such a change) shows both, each as it is.
+TEST_F(WindowsFileSystemTest, GivesTheDataTimeAndTheStatusTimeEachAsTheyAre) {
+  dir.write("F", "data");
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const ULONGLONG nowTicks = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  // Whole seconds, an hour back.
+  const ULONGLONG ticks = (nowTicks / 10'000'000ull - 3600) * 10'000'000ull;
+  {
+    HeldFile file(path(L"F"), FILE_WRITE_ATTRIBUTES, 0);
+    ASSERT_TRUE(file.held());
+    const FILETIME hourAgo{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &hourAgo));
+  }
+  const std::int64_t nowSeconds = static_cast<std::int64_t>(nowTicks / 10'000'000ull) - 11'644'473'600;
+  FileTimes times;
+  ASSERT_TRUE(fs.times(dir.file("F"), times).ok());
+  EXPECT_EQ(times.modified, (FileTime{nowSeconds - 3600, 0}));
+  EXPECT_GE(times.changed.seconds, nowSeconds - 5) << "the status time is now's";
+  EXPECT_LE(times.changed.seconds, nowSeconds + 5);
+  NameTimes named;
+  ASSERT_TRUE(fs.timesWithLink(dir.file("F"), named).ok());
+  EXPECT_EQ(named, (NameTimes{times, false, {}})) << "a file that is no link has no link times";
+  EXPECT_EQ(fs.timesWithLink(dir.file("MISSING"), named),
+            RequestStatus::failure(dos::kFileNotFound));
+}
+
+// Where the system lets a link be made, it is given with its own times besides its target's.
+TEST_F(WindowsFileSystemTest, GivesALinksOwnTimesBesidesThoseOfItsTarget) {
+  dir.write("TARGET", "data");
+  if (!CreateSymbolicLinkW(path(L"LINK").c_str(), L"TARGET",
+                           SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+    GTEST_SKIP() << "this system makes no symbolic link here (error " << GetLastError() << ")";
+  NameTimes named;
+  ASSERT_TRUE(fs.timesWithLink(dir.file("LINK"), named).ok());
+  EXPECT_TRUE(named.isLink);
+  FileTimes target;
+  ASSERT_TRUE(fs.times(dir.file("TARGET"), target).ok());
+  EXPECT_EQ(named.file, target);
+  EXPECT_NE(named.link.changed, FileTime{}) << "the link's own times are there";
+}
+
 TEST_F(WindowsFileSystemTest, HandsOutNumbersFrom5AndRefusesAClosedOneAndTheStandardStreams) {
   for (const char* name : {"A", "B", "C"}) dir.write(name, name);
   const PlatformHandle a = opened("A", AccessMode::readOnly);

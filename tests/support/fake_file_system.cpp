@@ -403,6 +403,21 @@ RequestStatus FakeFileSystem::times(std::string_view name, FileTimes& times) {
   return RequestStatus::success();
 }
 
+RequestStatus FakeFileSystem::timesWithLink(std::string_view name, NameTimes& times) {
+  times = {};
+  if (auto injected = enter(Request::times)) return *injected;
+  const Entry* own = find(name);
+  if (own == nullptr) return fail(dos::kFileNotFound);
+  if (own->kind != Kind::symlink) {
+    times.file = own->times;
+    return RequestStatus::success();
+  }
+  const Entry* target = resolve(name);
+  if (target == nullptr) return fail(dos::kFileNotFound);
+  times = NameTimes{target->times, true, own->times};
+  return RequestStatus::success();
+}
+
 RequestStatus FakeFileSystem::status(PlatformHandle handle, FileStatus& status) {
   status = {};
   if (auto injected = enter(Request::status)) return *injected;

@@ -140,6 +140,8 @@ class FakeFileSystem : public FileSystem {
   RequestStatus lock(PlatformHandle handle) override;
   RequestStatus touch(PlatformHandle handle, FileTimes& times) override;
   RequestStatus times(std::string_view name, FileTimes& times) override;
+  // Counted, and failed on demand, as a times request: a run asks one or the other of a file.
+  RequestStatus timesWithLink(std::string_view name, NameTimes& times) override;
   RequestStatus status(PlatformHandle handle, FileStatus& status) override;
   RequestStatus statusOf(std::string_view name, FileStatus& status) override;
   // Moves the clock on by the time asked for; nothing else happens.
