@@ -20,13 +20,15 @@ bool changedSince(const FileTimes& times, const FileTime& moment, const FileTime
 }  // namespace
 
 bool changedAtOrAfter(RunContext& run, const NameSlot& slot, const FileTime& moment) {
-  FileTimes times;
+  NameTimes times;
   fileTimes(run.services, slot, times);
   const std::int16_t code = getFileError(run.services);
   if (code == error_number::kFileNotFound) return false;
   if (code != 0)
     throw RunError(code, SourceLocation::current(), slot.name(), run.services.failureText);
-  return changedSince(times, moment, run.state.runStart);
+  const FileTime& runStart = run.state.runStart;
+  return changedSince(times.file, moment, runStart) ||
+         (times.isLink && changedSince(times.link, moment, runStart));
 }
 
 }  // namespace tiksweep

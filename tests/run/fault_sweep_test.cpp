@@ -224,12 +224,12 @@ class TracingFileSystem : public FakeFileSystem {
     record(Request::touch, Role::keepListTouch, handles_[handle].first);
     return FakeFileSystem::touch(handle, times);
   }
-  RequestStatus times(std::string_view name, FileTimes& times) override {
+  RequestStatus timesWithLink(std::string_view name, NameTimes& times) override {
     const std::string n(name);
     const bool queue = n.starts_with("Q-");
     record(Request::times, queue ? Role::queueTimes : Role::ticTimes, n);
     if (!queue) trace.back().ordinal = ++ticTimes_;
-    return FakeFileSystem::times(name, times);
+    return FakeFileSystem::timesWithLink(name, times);
   }
   RequestStatus remove(std::string_view name) override {
     record(Request::remove, Role::ticRemove, std::string(name));
