@@ -13,8 +13,12 @@ constexpr std::int64_t kClockSkewSeconds = 86'400;
 
 bool changedSince(const FileTimes& times, const FileTime& moment, const FileTime& runStart) {
   const FileTime latest{runStart.seconds + kClockSkewSeconds, runStart.nanoseconds};
-  auto counts = [&](const FileTime& time) { return time <= latest && time >= moment; };
-  return counts(times.modified) || counts(times.changed);
+  const bool modifiedTrue = times.modified <= latest;
+  const bool changedTrue = times.changed <= latest;
+  // Neither time can be believed (a driver that dates files a month late): the file's age is
+  // unknown, and only a file known to be old may go.
+  if (!modifiedTrue && !changedTrue) return true;
+  return (modifiedTrue && times.modified >= moment) || (changedTrue && times.changed >= moment);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(LiveQueue, ATicFileMadeBetweenTheCountAndTheListingPushesNoOrphanOut) {
 
 // The times a file system can give: its data written long ago, its status (a rename into the
 // queue directory, a copy that keeps the data's time) just now; a clock that was a year ahead.
-TEST_F(LiveQueue, EitherTimeMakesAFileNewUnlessItLiesMoreThanADayAhead) {
+TEST_F(LiveQueue, EitherTimeMakesAFileNewUnlessItLiesMoreThanADayAheadAndNoneIsBelievedOld) {
   const struct {
     const char* title;
     std::int64_t modifiedAhead, changedAhead;  // seconds after the run's start; negative: before
@@ -144,7 +144,13 @@ TEST_F(LiveQueue, EitherTimeMakesAFileNewUnlessItLiesMoreThanADayAhead) {
       {"data a year ahead", 365 * 86400, -3600, false},
       {"status a year ahead", -3600, 365 * 86400, false},
       {"data a year ahead, status just now", 365 * 86400, 0, true},
-      {"both a year ahead", 365 * 86400, 365 * 86400, false},
+      // A file system that dates files a month late: nothing tells the file's age, and a
+      // deletion cannot be taken back.
+      {"both a month ahead", 30 * 86400, 30 * 86400, true},
+      {"both a year ahead", 365 * 86400, 365 * 86400, true},
+      {"both just over a day ahead", 86400 + 1, 86400 + 1, true},
+      {"data just over a day ahead, status long ago", 86400 + 1, -3600, false},
+      {"both a day ahead to the second", 86400, 86400, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
@@ -218,7 +224,10 @@ TEST_F(LiveQueue, ALinkIsAsNewAsTheNewerOfItselfAndTheFileItLeadsTo) {
       {"the link's status just now", -3600, 0, -3600, -3600, true},
       {"an old link to a file just written", -3600, -3600, 0, 0, true},
       {"an old link to a file just renamed", -3600, -3600, -3600, 0, true},
+      {"the link's times a month ahead, to an old file", 30 * 86400, 30 * 86400, -3600, -3600,
+       true},
       {"the link's data a year ahead, its status old", 365 * 86400, -3600, -3600, -3600, false},
+      {"an old link to a file dated a month ahead", -3600, -3600, 30 * 86400, 30 * 86400, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
