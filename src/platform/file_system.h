@@ -136,6 +136,13 @@ struct FileStatus {
   friend bool operator==(const FileStatus&, const FileStatus&) = default;
 };
 
+// Where a file that was opened by name lies, as the opening found it: the directory it was
+// opened in (as directoryIdentity gives it) and its name there.
+struct FilePlace {
+  FileIdentity directory;
+  std::string baseName;
+};
+
 // The byte range that lock() takes, the same in every build of the program, so that runs of two
 // builds on one directory (a share that Linux and Windows machines both use) see each other's
 // lock: one byte far beyond any data the program reads or writes (a keep list holds at most
@@ -234,11 +241,15 @@ class FileSystem {
   virtual void pause(std::int32_t milliseconds) = 0;
 
   // Opens the named file for appending: every write lands at the end of the file, wherever
-  // another writer has taken it meanwhile. A file that exists is opened after following a link;
-  // a missing one is created, but never through a link (a link to a file that does not exist
-  // gives access denied). A file that is not a regular one (a FIFO, a device) gives access
-  // denied, never a wait. On failure the handle is kNoHandle.
-  virtual RequestStatus openForAppend(std::string_view name, PlatformHandle& handle) = 0;
+  // another writer has taken it meanwhile. The name's directory part may lead through links;
+  // its last component is never followed: a symbolic link there gives access denied, whether
+  // it leads to a file or nowhere. A missing file is created. A file that is not a regular one
+  // (a FIFO, a device) gives access denied, never a wait, and so does one with more than one
+  // link, whose lines would reach it under its other names too. place receives where the file
+  // opened lies, told by the opening itself, so that no change made to the names since can
+  // mislead a check of it. On failure the handle is kNoHandle.
+  virtual RequestStatus openForAppend(std::string_view name, PlatformHandle& handle,
+                                      FilePlace& place) = 0;
   // Makes the named directory the current one.
   virtual RequestStatus changeDirectory(std::string_view name) = 0;
   // The full name of the current directory.

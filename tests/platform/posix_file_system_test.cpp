@@ -268,6 +268,62 @@ TEST_F(PosixFileSystemTest, GivesALinksOwnTimesBesidesThoseOfItsTarget) {
   EXPECT_EQ(named, NameTimes{}) << "zeros after a failure";
 }
 
+// The file appended to is the one named, in the directory its name leads to: the directory part
+// may pass through links, the last component may not, and a file with a second name is no file
+// to append to. What the opening found is given back as the place.
+TEST_F(PosixFileSystemTest, AppendsOnlyToAFileOfOneNameNeverThroughALinkAndTellsWhere) {
+  dir.makeDirectory("SUB");
+  dir.makeSymlink("SUB-LINK", dir.file("SUB"));
+  dir.write("SUB/OLD.LOG", "old\n");
+  dir.write("TARGET", "target");
+  dir.makeSymlink("LINK.LOG", "TARGET");
+  dir.makeSymlink("DANGLING.LOG", "NOWHERE");
+  ASSERT_EQ(::link(dir.file("TARGET").c_str(), dir.file("HARD.LOG").c_str()), 0);
+  dir.makeFifo("FIFO.LOG");
+  const struct {
+    const char* name;
+    std::string words;
+  } refusals[] = {
+      {"LINK.LOG", "a symbolic link"},
+      {"DANGLING.LOG", "a symbolic link to a file that does not exist"},
+      {"HARD.LOG", "2 links"},
+      // Without a reader the system refuses the opening itself, in its own words.
+      {"FIFO.LOG", "No such device or address"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.name);
+    PlatformHandle handle = 12345;
+    FilePlace place{FileIdentity{7, 7}, "x"};
+    EXPECT_EQ(fs.openForAppend(dir.file(r.name), handle, place),
+              RequestStatus::failure(dos::kAccessDenied));
+    EXPECT_EQ(fs.failureText(), r.words);
+    EXPECT_EQ(handle, kNoHandle);
+    EXPECT_EQ(place.baseName, "");
+  }
+  EXPECT_FALSE(dir.exists("NOWHERE")) << "nothing made where a link points";
+  EXPECT_EQ(dir.read("TARGET"), "target");
+
+  FileIdentity sub;
+  ASSERT_TRUE(fs.directoryIdentity(dir.file("SUB"), sub).ok());
+  for (const char* name : {"SUB-LINK/OLD.LOG", "SUB-LINK/NEW.LOG"}) {
+    SCOPED_TRACE(name);
+    PlatformHandle handle = kNoHandle;
+    FilePlace place;
+    ASSERT_TRUE(fs.openForAppend(dir.file(name), handle, place).ok());
+    EXPECT_EQ(place.directory, sub);
+    EXPECT_EQ(place.baseName, std::string(name).substr(9));
+    std::size_t written = 0;
+    ASSERT_TRUE(fs.write(handle, "line\n", 5, written).ok());
+    closeFile(handle);
+  }
+  EXPECT_EQ(dir.read("SUB/OLD.LOG"), "old\nline\n");
+  EXPECT_EQ(dir.read("SUB/NEW.LOG"), "line\n");
+  PlatformHandle handle = kNoHandle;
+  FilePlace place;
+  EXPECT_EQ(fs.openForAppend(dir.file("MISSING/NEW.LOG"), handle, place),
+            RequestStatus::failure(dos::kPathNotFound));
+}
+
 TEST_F(PosixFileSystemTest, TwoNamesOfOneFileHaveOneIdentity) {
   dir.write("A");
   dir.write("B");

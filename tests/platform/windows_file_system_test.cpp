@@ -397,9 +397,10 @@ TEST_F(WindowsFileSystemTest, RemovesFilesButNeverADirectoryOrAReadOnlyFile) {
 
 TEST_F(WindowsFileSystemTest, AppendsEveryWriteAtTheEndWhoeverWroteLast) {
   PlatformHandle first = kNoHandle;
-  ASSERT_TRUE(fs.openForAppend(dir.file("RUN.LOG"), first).ok());
+  FilePlace place;
+  ASSERT_TRUE(fs.openForAppend(dir.file("RUN.LOG"), first, place).ok());
   PlatformHandle second = kNoHandle;
-  ASSERT_TRUE(fs.openForAppend(dir.file("RUN.LOG"), second).ok());
+  ASSERT_TRUE(fs.openForAppend(dir.file("RUN.LOG"), second, place).ok());
   std::size_t written = 0;
   for (const char* line : {"one\r\n", "two\r\n"}) {
     ASSERT_TRUE(fs.write(first, line, 5, written).ok());
@@ -408,6 +409,32 @@ TEST_F(WindowsFileSystemTest, AppendsEveryWriteAtTheEndWhoeverWroteLast) {
   ASSERT_TRUE(fs.close(first).ok());
   ASSERT_TRUE(fs.close(second).ok());
   EXPECT_EQ(dir.read("RUN.LOG"), "one\r\none\r\ntwo\r\ntwo\r\n");
+}
+
+// The log's opening: a file with a second name is refused, and what is opened is told by the
+// handle's own final path, directory and name.
+TEST_F(WindowsFileSystemTest, AppendsOnlyToAFileOfOneNameAndTellsWhereItLies) {
+  dir.write("TWO", "two");
+  ASSERT_TRUE(CreateHardLinkW(path(L"TWO.LOG").c_str(), path(L"TWO").c_str(), nullptr));
+  PlatformHandle handle = 12345;
+  FilePlace place{FileIdentity{7, 7}, "x"};
+  EXPECT_EQ(fs.openForAppend(dir.file("TWO.LOG"), handle, place),
+            RequestStatus::failure(dos::kAccessDenied));
+  EXPECT_EQ(fs.failureText(), "2 links");
+  EXPECT_EQ(handle, kNoHandle);
+  EXPECT_EQ(place.baseName, "");
+  EXPECT_EQ(dir.read("TWO"), "two");
+
+  FileIdentity directory;
+  ASSERT_TRUE(fs.directoryIdentity(dir.path(), directory).ok());
+  dir.write("OLD.LOG", "old\r\n");
+  for (const char* name : {"OLD.LOG", "NEW.LOG"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs.openForAppend(dir.file(name), handle, place).ok());
+    EXPECT_EQ(place.directory, directory);
+    EXPECT_EQ(place.baseName, name);
+    ASSERT_TRUE(fs.close(handle).ok());
+  }
 }
 
 TEST_F(WindowsFileSystemTest, ChangesTheCurrentDirectory) {

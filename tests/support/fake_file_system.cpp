@@ -446,12 +446,16 @@ void FakeFileSystem::pause(std::int32_t milliseconds) {
   now_.nanoseconds %= 1'000'000'000;
 }
 
-RequestStatus FakeFileSystem::openForAppend(std::string_view name, PlatformHandle& handle) {
+RequestStatus FakeFileSystem::openForAppend(std::string_view name, PlatformHandle& handle,
+                                            FilePlace& place) {
   handle = kNoHandle;
+  place = {};
   if (auto injected = enter(Request::openForAppend)) return *injected;
-  Entry* e = resolve(name);
-  if (e == nullptr && find(name) != nullptr)
-    return refuse(dos::kAccessDenied, "a symbolic link to a file that does not exist");
+  Entry* e = find(name);
+  if (e != nullptr && e->kind == Kind::symlink)
+    return refuse(dos::kAccessDenied, resolve(name) == nullptr
+                                          ? "a symbolic link to a file that does not exist"
+                                          : "a symbolic link");
   if (e == nullptr) {
     entries_.push_back({std::string(name), Kind::regular, {}, false, {}, nextInode_++, {}, 1});
     stamp(entries_.back());
@@ -459,8 +463,10 @@ RequestStatus FakeFileSystem::openForAppend(std::string_view name, PlatformHandl
   }
   if (e->kind != Kind::regular) return refuse(dos::kAccessDenied, "not a regular file");
   if (e->readOnly) return fail(dos::kAccessDenied);
+  if (e->links != 1) return refuse(dos::kAccessDenied, std::to_string(e->links) + " links");
   handle = nextHandle_++;
   handles_[handle] = OpenFile{e->inode, AccessMode::writeOnly, e->data.size(), false, true};
+  place = FilePlace{FileIdentity{1, 1}, e->name};
   return RequestStatus::success();
 }
 
