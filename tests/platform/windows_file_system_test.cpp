@@ -271,7 +271,8 @@ TEST_F(WindowsFileSystemTest, GivesTheDataTimeAndTheStatusTimeEachAsTheyAre) {
   dir.write("F", "data");
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
-  const ULONGLONG nowTicks = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  const ULONGLONG nowTicks =
+      (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
   // Whole seconds, an hour back.
   const ULONGLONG ticks = (nowTicks / 10'000'000ull - 3600) * 10'000'000ull;
   {
@@ -280,7 +281,8 @@ TEST_F(WindowsFileSystemTest, GivesTheDataTimeAndTheStatusTimeEachAsTheyAre) {
     const FILETIME hourAgo{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
     ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &hourAgo));
   }
-  const std::int64_t nowSeconds = static_cast<std::int64_t>(nowTicks / 10'000'000ull) - 11'644'473'600;
+  const std::int64_t nowSeconds =
+      static_cast<std::int64_t>(nowTicks / 10'000'000ull) - 11'644'473'600;
   FileTimes times;
   ASSERT_TRUE(fs.times(dir.file("F"), times).ok());
   EXPECT_EQ(times.modified, (FileTime{nowSeconds - 3600, 0}));
@@ -296,9 +298,13 @@ TEST_F(WindowsFileSystemTest, GivesTheDataTimeAndTheStatusTimeEachAsTheyAre) {
 // Where the system lets a link be made, it is given with its own times besides its target's.
 TEST_F(WindowsFileSystemTest, GivesALinksOwnTimesBesidesThoseOfItsTarget) {
   dir.write("TARGET", "data");
-  if (!CreateSymbolicLinkW(path(L"LINK").c_str(), L"TARGET",
-                           SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
-    GTEST_SKIP() << "this system makes no symbolic link here (error " << GetLastError() << ")";
+  // Wine's CreateSymbolicLinkW may say it made the link and leave nothing there.
+  const bool made = CreateSymbolicLinkW(path(L"LINK").c_str(), L"TARGET",
+                                        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  const DWORD attributes = GetFileAttributesW(path(L"LINK").c_str());
+  if (!made || attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    GTEST_SKIP() << "this system makes no symbolic link here";
   NameTimes named;
   ASSERT_TRUE(fs.timesWithLink(dir.file("LINK"), named).ok());
   EXPECT_TRUE(named.isLink);
