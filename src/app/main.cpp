@@ -38,12 +38,10 @@ int main(int argc, char* argv[]) {
   // The log's name is taken from where the program was started, as with make -C, so it is
   // opened before the directory changes; either failure touches nothing of the queue.
   if (command.logFile) {
-    // Before it is made: a log the run would read, write into or delete is no log.
-    if (const auto runFile =
-            tiksweep::logIsRunFile(*fileSystem, *command.logFile, command.directory.value_or(".")))
-      return refuse("cannot use the log '" + *command.logFile + "': it would be " + *runFile);
-    if (const auto failed = log.open(*command.logFile))
-      return refuse("cannot open the log '" + *command.logFile + "': " + *failed);
+    // A log the run would read, write into or delete is no log.
+    if (const auto refusal = tiksweep::openRunLog(log, *fileSystem, *command.logFile,
+                                                  command.directory.value_or(".")))
+      return refuse(*refusal);
   }
   if (command.directory && !fileSystem->changeDirectory(*command.directory).ok())
     return refuse("cannot change to the directory '" + *command.directory +

@@ -1,6 +1,7 @@
 #include "console/run_log.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "console/escaped_controls.h"
 
@@ -15,14 +16,17 @@ void RunLog::close() {
   // close says, and there is nobody left to tell.
   if (isOpen()) (void)fileSystem_.close(handle_);
   handle_ = kNoHandle;
+  place_ = {};
 }
 
 std::optional<std::string> RunLog::open(std::string_view name) {
   PlatformHandle handle = kNoHandle;
-  const RequestStatus status = fileSystem_.openForAppend(name, handle);
+  FilePlace place;
+  const RequestStatus status = fileSystem_.openForAppend(name, handle, place);
   if (!status.ok()) return failureTextOr(fileSystem_, "not a file that can be written to");
   handle_ = handle;
   name_.assign(name);
+  place_ = std::move(place);
   return std::nullopt;
 }
 

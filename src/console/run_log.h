@@ -25,10 +25,13 @@ class RunLog {
   RunLog(const RunLog&) = delete;
   RunLog& operator=(const RunLog&) = delete;
 
-  // Opens the named file for appending, creating it when it is missing. Gives nothing on
+  // Opens the named file for appending, creating it when it is missing; never through a
+  // symbolic link as its last component, never a file with a second name. Gives nothing on
   // success, else the system's words for the failure (or the program's, when it gave none).
   std::optional<std::string> open(std::string_view name);
   bool isOpen() const { return handle_ != kNoHandle; }
+  // Where the file opened lies, as its opening found it; empty while none is open.
+  const FilePlace& place() const { return place_; }
   // Gives the file back before the object goes; later lines are not written.
   void close();
   const std::string& name() const { return name_; }
@@ -45,6 +48,7 @@ class RunLog {
   System& system_;
   PlatformHandle handle_ = kNoHandle;
   std::string name_;
+  FilePlace place_;
 };
 
 }  // namespace tiksweep

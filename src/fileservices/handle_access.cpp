@@ -67,15 +67,15 @@ void fileClose(FileServiceState& state, const std::int16_t& handleCell) {
   });
 }
 
-void fileTimes(FileServiceState& state, std::string_view name, FileTimes& times) {
+void fileTimes(FileServiceState& state, std::string_view name, NameTimes& times) {
   times = {};
   serviceOperation(state, [&times] { times = {}; }, [&] {
     if (!toNameBuffer(state, name)) {
       recordCondition(state, condition::kBadName);
       return;
     }
-    const RequestStatus status =
-        guardedCall(state, [&] { return state.fileSystem.times(platformName(state), times); });
+    const RequestStatus status = guardedCall(
+        state, [&] { return state.fileSystem.timesWithLink(platformName(state), times); });
     if (!status.ok()) {
       recordCondition(state, status.dosError);
       times = {};

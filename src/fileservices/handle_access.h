@@ -33,12 +33,14 @@ void fileRead(FileServiceState& state, const std::int16_t& handleCell, void* buf
 // 52, as does a handle that is not open (or -1).
 void fileClose(FileServiceState& state, const std::int16_t& handleCell);
 
-// The times of the named file (after following a link) into times, which holds zeros after any
-// failure: bad name 64, not found 53, missing directory 76, access denied 75, a critical error
-// the trap's code.
-void fileTimes(FileServiceState& state, std::string_view name, FileTimes& times);
+// The times of the named file (after following a link) into times, and when the name is a
+// symbolic link, the link's own besides. times holds zeros after any failure: bad name 64, not
+// found 53 (a link that leads nowhere too), missing directory 76, access denied 75, a critical
+// error the trap's code.
+void fileTimes(FileServiceState& state, std::string_view name, NameTimes& times);
 // The status of the named file (after following a link) into status, which holds zeros after
-// any failure; the failures as for fileTimes.
+// any failure: bad name 64, not found 53, missing directory 76, access denied 75, a critical
+// error the trap's code.
 void fileStatus(FileServiceState& state, std::string_view name, FileStatus& status);
 
 // Deletes the named file, never a directory: not found 53, missing directory 76, a directory or
@@ -46,7 +48,7 @@ void fileStatus(FileServiceState& state, std::string_view name, FileStatus& stat
 void fileDelete(FileServiceState& state, std::string_view name);
 
 // fileTimes and fileDelete for the file a listing's slot names.
-inline void fileTimes(FileServiceState& state, const NameSlot& slot, FileTimes& times) {
+inline void fileTimes(FileServiceState& state, const NameSlot& slot, NameTimes& times) {
   fileTimes(state, slot.text(), times);
 }
 inline void fileStatus(FileServiceState& state, const NameSlot& slot, FileStatus& status) {

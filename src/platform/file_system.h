@@ -118,6 +118,15 @@ struct FileTimes {
   friend bool operator==(const FileTimes&, const FileTimes&) = default;
 };
 
+// The times a name stands for: those of the file it reaches, and when the name is itself a
+// symbolic link, the link's own besides, for a link made just now to an old file is new.
+struct NameTimes {
+  FileTimes file;      // after following the name's links
+  bool isLink = false;  // the name is a symbolic link
+  FileTimes link;      // the link's own, when isLink; zeros otherwise
+  friend bool operator==(const NameTimes&, const NameTimes&) = default;
+};
+
 // What tells one state of a file from another: which file it is, how long, and when it last
 // changed. Two reads of a file between which all of it stayed the same saw one state.
 struct FileStatus {
@@ -125,6 +134,13 @@ struct FileStatus {
   std::uint64_t size = 0;
   FileTimes times;
   friend bool operator==(const FileStatus&, const FileStatus&) = default;
+};
+
+// Where a file that was opened by name lies, as the opening found it: the directory it was
+// opened in (as directoryIdentity gives it) and its name there.
+struct FilePlace {
+  FileIdentity directory;
+  std::string baseName;
 };
 
 // The byte range that lock() takes, the same in every build of the program, so that runs of two
@@ -214,6 +230,9 @@ class FileSystem {
   virtual RequestStatus touch(PlatformHandle handle, FileTimes& times) = 0;
   // The times of the named file, after following a link.
   virtual RequestStatus times(std::string_view name, FileTimes& times) = 0;
+  // The same, and for a name that is a symbolic link, the link's own times too. A link that
+  // leads nowhere fails as a missing file does. A name that is no link costs what times does.
+  virtual RequestStatus timesWithLink(std::string_view name, NameTimes& times) = 0;
   // The status of the open file, and of the named file after following a link.
   virtual RequestStatus status(PlatformHandle handle, FileStatus& status) = 0;
   virtual RequestStatus statusOf(std::string_view name, FileStatus& status) = 0;
@@ -222,11 +241,15 @@ class FileSystem {
   virtual void pause(std::int32_t milliseconds) = 0;
 
   // Opens the named file for appending: every write lands at the end of the file, wherever
-  // another writer has taken it meanwhile. A file that exists is opened after following a link;
-  // a missing one is created, but never through a link (a link to a file that does not exist
-  // gives access denied). A file that is not a regular one (a FIFO, a device) gives access
-  // denied, never a wait. On failure the handle is kNoHandle.
-  virtual RequestStatus openForAppend(std::string_view name, PlatformHandle& handle) = 0;
+  // another writer has taken it meanwhile. The name's directory part may lead through links;
+  // its last component is never followed: a symbolic link there gives access denied, whether
+  // it leads to a file or nowhere. A missing file is created. A file that is not a regular one
+  // (a FIFO, a device) gives access denied, never a wait, and so does one with more than one
+  // link, whose lines would reach it under its other names too. place receives where the file
+  // opened lies, told by the opening itself, so that no change made to the names since can
+  // mislead a check of it. On failure the handle is kNoHandle.
+  virtual RequestStatus openForAppend(std::string_view name, PlatformHandle& handle,
+                                      FilePlace& place) = 0;
   // Makes the named directory the current one.
   virtual RequestStatus changeDirectory(std::string_view name) = 0;
   // The full name of the current directory.

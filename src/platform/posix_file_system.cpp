@@ -380,6 +380,23 @@ RequestStatus PosixFileSystem::times(std::string_view name, FileTimes& times) {
   return RequestStatus::success();
 }
 
+RequestStatus PosixFileSystem::timesWithLink(std::string_view name, NameTimes& times) {
+  times = {};
+  const SystemPath path(name);
+  if (!path.valid()) return refused(dos::kInvalidName);
+  // The name's own entry first: for all but a link that is the file itself, in one call.
+  struct stat own;
+  if (::lstat(path.c_str(), &own) != 0) return failedOnName(errno, FailedRequest::times, name);
+  if (!S_ISLNK(own.st_mode)) {
+    times.file = timesOf(own);
+    return RequestStatus::success();
+  }
+  struct stat target;
+  if (::stat(path.c_str(), &target) != 0) return failedOnName(errno, FailedRequest::times, name);
+  times = NameTimes{timesOf(target), true, timesOf(own)};
+  return RequestStatus::success();
+}
+
 RequestStatus PosixFileSystem::status(PlatformHandle handle, FileStatus& status) {
   status = {};
   if (!isFileHandle(handle)) return refused(dos::kInvalidHandle);
@@ -406,46 +423,73 @@ void PosixFileSystem::pause(std::int32_t milliseconds) {
   }
 }
 
-RequestStatus PosixFileSystem::openForAppend(std::string_view name, PlatformHandle& handle) {
+RequestStatus PosixFileSystem::openForAppend(std::string_view name, PlatformHandle& handle,
+                                             FilePlace& place) {
   handle = kNoHandle;
+  place = {};
   const SystemPath path(name);
   if (!path.valid()) return refused(dos::kInvalidName);
+  const auto slash = name.rfind('/');
+  const std::string_view baseName = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  if (baseName.empty()) return failed(EISDIR, FailedRequest::open);
+  const SystemPath directoryPath(slash == std::string_view::npos ? std::string_view(".")
+                                 : slash == 0                    ? std::string_view("/")
+                                                                 : name.substr(0, slash));
+  const SystemPath base(baseName);
+  // The file is opened in the directory held here, and that directory is the one reported: a
+  // directory renamed or replaced meanwhile cannot put the file somewhere its place denies.
+  const int directory = retryInterrupted([&] {
+    return ::open(directoryPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  });
+  if (directory < 0) return failedOnName(errno, FailedRequest::open, name);
+  struct stat directoryInfo;
+  if (::fstat(directory, &directoryInfo) != 0) {
+    const int error = errno;
+    closeQuietly(directory);
+    return failed(error, FailedRequest::open);
+  }
   // Non-blocking for the opening only: a FIFO without a reader is refused at once instead of
-  // waited for. A file that is there is opened through whatever links lead to it, as a shell's
-  // >> does; a missing one is made only where the name itself stands, so that a link cannot
-  // make the run create a file somewhere else. Another process may make or remove the file
-  // between the two, so each is tried again a few times.
+  // waited for. Another process may make or remove the file between the opening and the
+  // creation, so each is tried again a few times.
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
   int descriptor = -1;
   for (int attempt = 0; attempt < 3 && descriptor < 0; ++attempt) {
-    descriptor = retryInterrupted([&] {
-      return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
-    });
+    descriptor = retryInterrupted([&] { return ::openat(directory, base.c_str(), kFlags); });
     if (descriptor >= 0 || errno != ENOENT) break;
-    descriptor = retryInterrupted([&] {
-      return ::open(path.c_str(),
-                    O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                    0666);
-    });
+    descriptor = retryInterrupted(
+        [&] { return ::openat(directory, base.c_str(), kFlags | O_CREAT | O_EXCL, 0666); });
     if (descriptor >= 0 || errno != EEXIST) break;
   }
   if (descriptor < 0) {
     const int error = errno;
     struct stat link;
-    // Still there for the creation, still missing for the opening: a link that leads nowhere.
-    if (error == EEXIST && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-      return refused(dos::kAccessDenied, "a symbolic link to a file that does not exist");
+    const bool isLink = error == ELOOP &&
+                        ::fstatat(directory, base.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISLNK(link.st_mode);
+    struct stat target;
+    const bool leadsNowhere = isLink && ::fstatat(directory, base.c_str(), &target, 0) != 0;
+    closeQuietly(directory);
+    if (isLink)
+      return refused(dos::kAccessDenied, leadsNowhere
+                                             ? "a symbolic link to a file that does not exist"
+                                             : "a symbolic link");
     return failedOnName(error, FailedRequest::open, name);
   }
+  closeQuietly(directory);
   struct stat info;
   if (::fstat(descriptor, &info) != 0) {
     const int error = errno;
     closeQuietly(descriptor);
     return failed(error, FailedRequest::open);
   }
-  if (!S_ISREG(info.st_mode) || !isFileHandle(descriptor)) {
+  if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || !isFileHandle(descriptor)) {
     closeQuietly(descriptor);
-    return S_ISREG(info.st_mode) ? refused(dos::kNoHandleLeft)
-                                 : refused(dos::kAccessDenied, "not a regular file");
+    if (!S_ISREG(info.st_mode)) return refused(dos::kAccessDenied, "not a regular file");
+    // A second name (a hard link) would let the lines reach a file that lives on somewhere
+    // else under that other name, a queue file or a TIC file among them.
+    if (info.st_nlink != 1)
+      return refused(dos::kAccessDenied, std::to_string(info.st_nlink) + " links");
+    return refused(dos::kNoHandleLeft);
   }
   const int flags = ::fcntl(descriptor, F_GETFL);
   if (flags == -1 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1) {
@@ -454,6 +498,9 @@ RequestStatus PosixFileSystem::openForAppend(std::string_view name, PlatformHand
     return failed(error, FailedRequest::open);
   }
   handle = descriptor;
+  place = FilePlace{FileIdentity{static_cast<std::uint64_t>(directoryInfo.st_dev),
+                                 static_cast<std::uint64_t>(directoryInfo.st_ino)},
+                    std::string(baseName)};
   return RequestStatus::success();
 }
 

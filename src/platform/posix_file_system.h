@@ -54,10 +54,12 @@ class PosixFileSystem final : public FileSystem {
   RequestStatus lock(PlatformHandle handle) override;
   RequestStatus touch(PlatformHandle handle, FileTimes& times) override;
   RequestStatus times(std::string_view name, FileTimes& times) override;
+  RequestStatus timesWithLink(std::string_view name, NameTimes& times) override;
   RequestStatus status(PlatformHandle handle, FileStatus& status) override;
   RequestStatus statusOf(std::string_view name, FileStatus& status) override;
   void pause(std::int32_t milliseconds) override;
-  RequestStatus openForAppend(std::string_view name, PlatformHandle& handle) override;
+  RequestStatus openForAppend(std::string_view name, PlatformHandle& handle,
+                              FilePlace& place) override;
   RequestStatus changeDirectory(std::string_view name) override;
   RequestStatus currentDirectory(std::string& name) override;
   RequestStatus directoryIdentity(std::string_view name, FileIdentity& identity) override;

@@ -92,6 +92,22 @@ std::wstring exactDirectory(const std::wstring& directory) {
   return L"\\\\?\\" + full;
 }
 
+// The final path of an open handle, with every link on the way resolved; empty when the system
+// cannot tell it.
+std::wstring finalPathOf(HANDLE file) {
+  std::wstring resolved(MAX_PATH, L'\0');
+  DWORD length =
+      GetFinalPathNameByHandleW(file, resolved.data(), static_cast<DWORD>(resolved.size()), 0);
+  if (length >= resolved.size()) {
+    resolved.assign(length, L'\0');
+    length =
+        GetFinalPathNameByHandleW(file, resolved.data(), static_cast<DWORD>(resolved.size()), 0);
+  }
+  if (length == 0 || length >= resolved.size()) return {};
+  resolved.resize(length);
+  return resolved;
+}
+
 }  // namespace
 
 struct WindowsFileSystem::Search {
@@ -317,10 +333,24 @@ RequestStatus WindowsFileSystem::create(std::string_view name, PlatformHandle& h
   return openChecked(name, GENERIC_WRITE, CREATE_NEW, true, true, FailedRequest::create, handle);
 }
 
-RequestStatus WindowsFileSystem::openForAppend(std::string_view name, PlatformHandle& handle) {
+RequestStatus WindowsFileSystem::openForAppend(std::string_view name, PlatformHandle& handle,
+                                               FilePlace& place) {
+  place = {};
   // Append access without write access: the system puts every write at the end of the file.
-  return openChecked(name, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS, true, true,
-                     FailedRequest::open, handle);
+  const RequestStatus opened = openChecked(name, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS,
+                                           true, true, FailedRequest::open, handle);
+  if (!opened.ok()) return opened;
+  // The place is the handle's own final path, not the name's: the file it reached, wherever a
+  // change to the names since has put it.
+  const std::wstring where = finalPathOf(static_cast<HANDLE>(systemHandle(handle)));
+  const RequestStatus placed = where.empty() ? failedNow(FailedRequest::open)
+                                             : placeOfPath(where, place.directory, place.baseName);
+  if (placed.ok()) return placed;
+  // Nothing was written through it: giving it back loses nothing.
+  (void)close(handle);
+  handle = kNoHandle;
+  place = {};
+  return placed;
 }
 
 RequestStatus WindowsFileSystem::changeDirectory(std::string_view name) {
@@ -389,17 +419,15 @@ RequestStatus WindowsFileSystem::locate(std::string_view name, FileIdentity& dir
   const HANDLE file = CreateFileW(where.c_str(), 0, kShareEverything, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (isValid(file)) {
-    std::wstring resolved(MAX_PATH, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(file, resolved.data(),
-                                             static_cast<DWORD>(resolved.size()), 0);
-    if (length >= resolved.size()) {
-      resolved.assign(length, L'\0');
-      length = GetFinalPathNameByHandleW(file, resolved.data(),
-                                         static_cast<DWORD>(resolved.size()), 0);
-    }
+    std::wstring resolved = finalPathOf(file);
     closeQuietly(file);
-    if (length > 0 && length < resolved.size()) where.assign(resolved, 0, length);
+    if (!resolved.empty()) where = std::move(resolved);
   }
+  return placeOfPath(std::move(where), directory, baseName);
+}
+
+RequestStatus WindowsFileSystem::placeOfPath(std::wstring where, FileIdentity& directory,
+                                             std::string& baseName) {
   while (where.size() > 1 && (where.back() == L'\\' || where.back() == L'/')) where.pop_back();
   const auto separator = where.find_last_of(L"\\/");
   if (separator == std::wstring::npos) return refused(dos::kInvalidName);
@@ -531,6 +559,38 @@ RequestStatus WindowsFileSystem::times(std::string_view name, FileTimes& times) 
   closeQuietly(file);
   if (!read) return failed(error, FailedRequest::times);
   times = timesOf(info);
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::timesWithLink(std::string_view name, NameTimes& times) {
+  times = {};
+  bool valid = false;
+  const std::wstring wide = pathOf(name, valid);
+  if (!valid) return refused(dos::kInvalidName);
+  // The name's own entry first: for all but a link that is the file itself, in one opening.
+  const HANDLE own = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareEverything, nullptr,
+                                 OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (!isValid(own)) return failedNow(FailedRequest::times);
+  FILE_BASIC_INFO basic;
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  const bool read = GetFileInformationByHandleEx(own, FileBasicInfo, &basic, sizeof basic) &&
+                    GetFileInformationByHandleEx(own, FileAttributeTagInfo, &tag, sizeof tag);
+  const DWORD error = GetLastError();
+  closeQuietly(own);
+  if (!read) return failed(error, FailedRequest::times);
+  // Only a link stands for another file; any other reparse point is a file whose data the file
+  // system keeps in a way of its own, and its times are its own.
+  const bool isLink = (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                      IsReparseTagNameSurrogate(tag.ReparseTag);
+  if (!isLink) {
+    times.file = timesOf(basic);
+    return RequestStatus::success();
+  }
+  FileTimes target;
+  const RequestStatus followed = this->times(name, target);
+  if (!followed.ok()) return followed;
+  times = NameTimes{target, true, timesOf(basic)};
   return RequestStatus::success();
 }
 

@@ -78,6 +78,7 @@ class WindowsFileSystem final : public FileSystem {
   RequestStatus lock(PlatformHandle handle) override;
   RequestStatus touch(PlatformHandle handle, FileTimes& times) override;
   RequestStatus times(std::string_view name, FileTimes& times) override;
+  RequestStatus timesWithLink(std::string_view name, NameTimes& times) override;
   RequestStatus status(PlatformHandle handle, FileStatus& status) override;
   RequestStatus statusOf(std::string_view name, FileStatus& status) override;
   void pause(std::int32_t milliseconds) override;
@@ -90,7 +91,8 @@ class WindowsFileSystem final : public FileSystem {
   // Opens a regular file with one name for appending, creating it when it is missing: every
   // write lands at the end of the file, wherever another writer has taken it meanwhile. On
   // failure the handle is kNoHandle.
-  RequestStatus openForAppend(std::string_view name, PlatformHandle& handle) override;
+  RequestStatus openForAppend(std::string_view name, PlatformHandle& handle,
+                              FilePlace& place) override;
   // Makes the named directory the current one.
   RequestStatus changeDirectory(std::string_view name) override;
   RequestStatus currentDirectory(std::string& name) override;
@@ -109,6 +111,8 @@ class WindowsFileSystem final : public FileSystem {
   // A refusal of this layer's own, with its words for it when it has any.
   RequestStatus refused(std::uint16_t dosError, std::string words = {});
   RequestStatus identityOfDirectory(const std::wstring& path, FileIdentity& identity);
+  // Where the full path where lies: the identity of its directory and its last component.
+  RequestStatus placeOfPath(std::wstring where, FileIdentity& directory, std::string& baseName);
   // The status of an open system handle, which stays open.
   RequestStatus statusOfHandle(void* file, FileStatus& status);
   RequestStatus nextMatch(FindBuffer& found, std::uint16_t whenExhausted);

@@ -13,20 +13,26 @@ constexpr std::int64_t kClockSkewSeconds = 86'400;
 
 bool changedSince(const FileTimes& times, const FileTime& moment, const FileTime& runStart) {
   const FileTime latest{runStart.seconds + kClockSkewSeconds, runStart.nanoseconds};
-  auto counts = [&](const FileTime& time) { return time <= latest && time >= moment; };
-  return counts(times.modified) || counts(times.changed);
+  const bool modifiedTrue = times.modified <= latest;
+  const bool changedTrue = times.changed <= latest;
+  // Neither time can be believed (a driver that dates files a month late): the file's age is
+  // unknown, and only a file known to be old may go.
+  if (!modifiedTrue && !changedTrue) return true;
+  return (modifiedTrue && times.modified >= moment) || (changedTrue && times.changed >= moment);
 }
 
 }  // namespace
 
 bool changedAtOrAfter(RunContext& run, const NameSlot& slot, const FileTime& moment) {
-  FileTimes times;
+  NameTimes times;
   fileTimes(run.services, slot, times);
   const std::int16_t code = getFileError(run.services);
   if (code == error_number::kFileNotFound) return false;
   if (code != 0)
     throw RunError(code, SourceLocation::current(), slot.name(), run.services.failureText);
-  return changedSince(times, moment, run.state.runStart);
+  const FileTime& runStart = run.state.runStart;
+  return changedSince(times.file, moment, runStart) ||
+         (times.isLink && changedSince(times.link, moment, runStart));
 }
 
 }  // namespace tiksweep

@@ -1,11 +1,29 @@
 #include "run/log_check.h"
 
+#include <utility>
+
+#include "console/run_log.h"
 #include "platform/file_system.h"
 #include "platform/wildcard_match.h"
 #include "run/queue_phase.h"
 #include "run/tic_sweep.h"
 
 namespace tiksweep {
+namespace {
+
+// What a file named baseName in the queue directory would be to the run, if anything.
+std::optional<std::string> runFileNamed(FileSystem& fileSystem, std::string baseName) {
+  // The names compared as the listings and the keep list's opening compare them.
+  if (wildcardMatches(kTicPattern, baseName)) return "a TIC file of the queue directory";
+  if (wildcardMatches(kQueuePattern, baseName)) return "a queue file of the queue directory";
+  std::string keepList(kKeepListFileName);
+  fileSystem.upperCaseName(keepList);
+  fileSystem.upperCaseName(baseName);
+  if (baseName == keepList) return "the keep list of the queue directory";
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<std::string> logIsRunFile(FileSystem& fileSystem, std::string_view logName,
                                         std::string_view queueDirectory) {
@@ -15,13 +33,29 @@ std::optional<std::string> logIsRunFile(FileSystem& fileSystem, std::string_view
   if (!fileSystem.locate(logName, logDirectory, baseName).ok() ||
       !fileSystem.directoryIdentity(queueDirectory, queue).ok() || logDirectory != queue)
     return std::nullopt;
-  // The names compared as the listings and the keep list's opening compare them.
-  if (wildcardMatches(kTicPattern, baseName)) return "a TIC file of the queue directory";
-  if (wildcardMatches(kQueuePattern, baseName)) return "a queue file of the queue directory";
-  std::string keepList(kKeepListFileName);
-  fileSystem.upperCaseName(keepList);
-  fileSystem.upperCaseName(baseName);
-  if (baseName == keepList) return "the keep list of the queue directory";
+  return runFileNamed(fileSystem, std::move(baseName));
+}
+
+std::optional<std::string> logIsRunFile(FileSystem& fileSystem, const FilePlace& opened,
+                                        std::string_view queueDirectory) {
+  FileIdentity queue;
+  if (!fileSystem.directoryIdentity(queueDirectory, queue).ok() || opened.directory != queue)
+    return std::nullopt;
+  return runFileNamed(fileSystem, opened.baseName);
+}
+
+std::optional<std::string> openRunLog(RunLog& log, FileSystem& fileSystem,
+                                      std::string_view logName, std::string_view queueDirectory) {
+  const std::string quoted = "'" + std::string(logName) + "'";
+  if (const auto runFile = logIsRunFile(fileSystem, logName, queueDirectory))
+    return "cannot use the log " + quoted + ": it would be " + *runFile;
+  if (const auto failed = log.open(logName))
+    return "cannot open the log " + quoted + ": " + *failed;
+  if (const auto runFile = logIsRunFile(fileSystem, log.place(), queueDirectory)) {
+    // Nothing was written through it yet, so giving it back leaves the file as it was.
+    log.close();
+    return "cannot use the log " + quoted + ": it would be " + *runFile;
+  }
   return std::nullopt;
 }
 

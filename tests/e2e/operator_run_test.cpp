@@ -185,6 +185,50 @@ TEST(OperatorRun, ALogThatWouldBeOneOfTheRunsFilesIsRefused) {
   }
 }
 
+// The file opened decides, not the name it was opened by: a second name of a queue file or a
+// TIC file reaches the mailer's own file, and a symbolic link could be turned toward one at any
+// moment. Either is refused before anything is written or deleted, whatever the name says.
+TEST(OperatorRun, ALogThatIsAnotherNameOfAFileOrALinkIsRefused) {
+  ScratchDir queue, other;
+  fillQueue(queue);
+  queue.write("Q-0001.OUT", "FILE KEEP.TIC\r\n");
+  ASSERT_EQ(link(queue.file("Q-0001.OUT").c_str(), other.file("hard.log").c_str()), 0);
+  ASSERT_EQ(link(queue.file("ORPHAN.TIC").c_str(), other.file("tic.log").c_str()), 0);
+  other.write("plain.log", "an earlier line\n");
+  other.makeSymlink("link.log", other.file("plain.log"));
+  const struct {
+    const char* log;  // in other, which the run is started in
+    std::string why;
+  } cases[] = {
+      {"hard.log", "2 links"},
+      {"tic.log", "2 links"},
+      {"link.log", "a symbolic link"},
+  };
+  const std::string queueBefore = queue.listing();
+  const std::string otherBefore = other.listing();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    RunOptions options;
+    options.arguments = {kNoMinimumAge, "-C", queue.path(), std::string("--log=") + c.log};
+    const ProgramResult result = runBinary(other.path(), options);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors,
+              std::string("tiksweep: cannot open the log '") + c.log + "': " + c.why + "\n");
+    EXPECT_EQ(queue.listing(), queueBefore) << "nothing deleted, no byte added";
+    EXPECT_EQ(other.listing(), otherBefore);
+  }
+  // The file the link led to is a log like any other when named itself.
+  RunOptions options;
+  options.arguments = {kNoMinimumAge, "-C", queue.path(), "--log=plain.log"};
+  const ProgramResult result = runBinary(other.path(), options);
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_EQ(logged(other.read("plain.log").substr(16)),
+            (std::vector<std::string>{"start: " + queue.path() + ", minimum age 0 s",
+                                      "deleted ORPHAN.TIC",
+                                      "run: 2 TIC files, 1 deleted, 0 too new, 1 left"}));
+}
+
 // A log that names nothing yet is made where its name stands, never where a link points; one
 // that holds earlier runs' lines keeps them, before the new ones.
 TEST(OperatorRun, TheLogIsAppendedToAndNeverMadeThroughALink) {

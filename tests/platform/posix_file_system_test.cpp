@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -210,6 +212,116 @@ TEST_F(PosixFileSystemTest, WritesTruncatesAppendsAndReadsBack) {
   EXPECT_EQ(got, 0u);
   EXPECT_EQ(fs.truncate(in), RequestStatus::failure(dos::kAccessDenied));
   closeFile(in);
+}
+
+// Sets the data time of name (not following a link) to seconds since 1970; its status time
+// moves to now, as the system stamps any change of a file's attributes.
+void setDataTime(const std::string& name, std::int64_t seconds) {
+  const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
+}
+
+std::int64_t secondsNow() {
+  timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
+// A file whose data was written an hour ago but whose status changed just now (a rename into
+// the queue, a copy that kept the data's time) must show both, each as it is.
+TEST_F(PosixFileSystemTest, GivesTheDataTimeAndTheStatusTimeEachAsTheyAre) {
+  dir.write("F", "data");
+  const std::int64_t hourAgo = secondsNow() - 3600;
+  setDataTime(dir.file("F"), hourAgo);
+  FileTimes times;
+  ASSERT_TRUE(fs.times(dir.file("F"), times).ok());
+  EXPECT_EQ(times.modified, (FileTime{hourAgo, 0}));
+  EXPECT_GE(times.changed.seconds, hourAgo + 3600 - 5) << "the status time is now's";
+  EXPECT_LE(times.changed.seconds, secondsNow() + 1);
+  NameTimes named;
+  ASSERT_TRUE(fs.timesWithLink(dir.file("F"), named).ok());
+  EXPECT_EQ(named, (NameTimes{times, false, {}})) << "a file that is no link has no link times";
+}
+
+// A link is given with its own times and those of the file it leads to, told apart.
+TEST_F(PosixFileSystemTest, GivesALinksOwnTimesBesidesThoseOfItsTarget) {
+  dir.write("TARGET", "data");
+  dir.makeSymlink("LINK", "TARGET");
+  dir.makeSymlink("DANGLING", "NOWHERE");
+  setDataTime(dir.file("TARGET"), 1'500'000'000);
+  setDataTime(dir.file("LINK"), 1'400'000'000);
+  NameTimes named;
+  ASSERT_TRUE(fs.timesWithLink(dir.file("LINK"), named).ok());
+  EXPECT_TRUE(named.isLink);
+  EXPECT_EQ(named.link.modified, (FileTime{1'400'000'000, 0}));
+  EXPECT_EQ(named.file.modified, (FileTime{1'500'000'000, 0}));
+  EXPECT_GT(named.link.changed.seconds, 1'500'000'000);
+  FileTimes followed;
+  ASSERT_TRUE(fs.times(dir.file("LINK"), followed).ok());
+  EXPECT_EQ(followed, named.file) << "times() still follows the link";
+  EXPECT_EQ(fs.timesWithLink(dir.file("DANGLING"), named),
+            RequestStatus::failure(dos::kFileNotFound));
+  EXPECT_EQ(fs.timesWithLink(dir.file("MISSING"), named),
+            RequestStatus::failure(dos::kFileNotFound));
+  EXPECT_EQ(fs.timesWithLink(dir.file("NODIR/F"), named),
+            RequestStatus::failure(dos::kPathNotFound));
+  EXPECT_EQ(named, NameTimes{}) << "zeros after a failure";
+}
+
+// The file appended to is the one named, in the directory its name leads to: the directory part
+// may pass through links, the last component may not, and a file with a second name is no file
+// to append to. What the opening found is given back as the place.
+TEST_F(PosixFileSystemTest, AppendsOnlyToAFileOfOneNameNeverThroughALinkAndTellsWhere) {
+  dir.makeDirectory("SUB");
+  dir.makeSymlink("SUB-LINK", dir.file("SUB"));
+  dir.write("SUB/OLD.LOG", "old\n");
+  dir.write("TARGET", "target");
+  dir.makeSymlink("LINK.LOG", "TARGET");
+  dir.makeSymlink("DANGLING.LOG", "NOWHERE");
+  ASSERT_EQ(::link(dir.file("TARGET").c_str(), dir.file("HARD.LOG").c_str()), 0);
+  dir.makeFifo("FIFO.LOG");
+  const struct {
+    const char* name;
+    std::string words;
+  } refusals[] = {
+      {"LINK.LOG", "a symbolic link"},
+      {"DANGLING.LOG", "a symbolic link to a file that does not exist"},
+      {"HARD.LOG", "2 links"},
+      // Without a reader the system refuses the opening itself, in its own words.
+      {"FIFO.LOG", "No such device or address"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.name);
+    PlatformHandle handle = 12345;
+    FilePlace place{FileIdentity{7, 7}, "x"};
+    EXPECT_EQ(fs.openForAppend(dir.file(r.name), handle, place),
+              RequestStatus::failure(dos::kAccessDenied));
+    EXPECT_EQ(fs.failureText(), r.words);
+    EXPECT_EQ(handle, kNoHandle);
+    EXPECT_EQ(place.baseName, "");
+  }
+  EXPECT_FALSE(dir.exists("NOWHERE")) << "nothing made where a link points";
+  EXPECT_EQ(dir.read("TARGET"), "target");
+
+  FileIdentity sub;
+  ASSERT_TRUE(fs.directoryIdentity(dir.file("SUB"), sub).ok());
+  for (const char* name : {"SUB-LINK/OLD.LOG", "SUB-LINK/NEW.LOG"}) {
+    SCOPED_TRACE(name);
+    PlatformHandle handle = kNoHandle;
+    FilePlace place;
+    ASSERT_TRUE(fs.openForAppend(dir.file(name), handle, place).ok());
+    EXPECT_EQ(place.directory, sub);
+    EXPECT_EQ(place.baseName, std::string(name).substr(9));
+    std::size_t written = 0;
+    ASSERT_TRUE(fs.write(handle, "line\n", 5, written).ok());
+    closeFile(handle);
+  }
+  EXPECT_EQ(dir.read("SUB/OLD.LOG"), "old\nline\n");
+  EXPECT_EQ(dir.read("SUB/NEW.LOG"), "line\n");
+  PlatformHandle handle = kNoHandle;
+  FilePlace place;
+  EXPECT_EQ(fs.openForAppend(dir.file("MISSING/NEW.LOG"), handle, place),
+            RequestStatus::failure(dos::kPathNotFound));
 }
 
 TEST_F(PosixFileSystemTest, TwoNamesOfOneFileHaveOneIdentity) {

@@ -265,6 +265,55 @@ TEST_F(WindowsFileSystemTest, TouchSetsTheLastWriteTimeToNowAndReadsTheTimesBack
   ASSERT_TRUE(fs.close(handle).ok());
 }
 
+// A file whose data was written an hour ago but whose status changed just now (setting its
+// time is such a change) shows both, each as it is.
+TEST_F(WindowsFileSystemTest, GivesTheDataTimeAndTheStatusTimeEachAsTheyAre) {
+  dir.write("F", "data");
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const ULONGLONG nowTicks =
+      (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  // Whole seconds, an hour back.
+  const ULONGLONG ticks = (nowTicks / 10'000'000ull - 3600) * 10'000'000ull;
+  {
+    HeldFile file(path(L"F"), FILE_WRITE_ATTRIBUTES, 0);
+    ASSERT_TRUE(file.held());
+    const FILETIME hourAgo{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &hourAgo));
+  }
+  const std::int64_t nowSeconds =
+      static_cast<std::int64_t>(nowTicks / 10'000'000ull) - 11'644'473'600;
+  FileTimes times;
+  ASSERT_TRUE(fs.times(dir.file("F"), times).ok());
+  EXPECT_EQ(times.modified, (FileTime{nowSeconds - 3600, 0}));
+  EXPECT_GE(times.changed.seconds, nowSeconds - 5) << "the status time is now's";
+  EXPECT_LE(times.changed.seconds, nowSeconds + 5);
+  NameTimes named;
+  ASSERT_TRUE(fs.timesWithLink(dir.file("F"), named).ok());
+  EXPECT_EQ(named, (NameTimes{times, false, {}})) << "a file that is no link has no link times";
+  EXPECT_EQ(fs.timesWithLink(dir.file("MISSING"), named),
+            RequestStatus::failure(dos::kFileNotFound));
+}
+
+// Where the system lets a link be made, it is given with its own times besides its target's.
+TEST_F(WindowsFileSystemTest, GivesALinksOwnTimesBesidesThoseOfItsTarget) {
+  dir.write("TARGET", "data");
+  // Wine's CreateSymbolicLinkW may say it made the link and leave nothing there.
+  const bool made = CreateSymbolicLinkW(path(L"LINK").c_str(), L"TARGET",
+                                        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  const DWORD attributes = GetFileAttributesW(path(L"LINK").c_str());
+  if (!made || attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    GTEST_SKIP() << "this system makes no symbolic link here";
+  NameTimes named;
+  ASSERT_TRUE(fs.timesWithLink(dir.file("LINK"), named).ok());
+  EXPECT_TRUE(named.isLink);
+  FileTimes target;
+  ASSERT_TRUE(fs.times(dir.file("TARGET"), target).ok());
+  EXPECT_EQ(named.file, target);
+  EXPECT_NE(named.link.changed, FileTime{}) << "the link's own times are there";
+}
+
 TEST_F(WindowsFileSystemTest, HandsOutNumbersFrom5AndRefusesAClosedOneAndTheStandardStreams) {
   for (const char* name : {"A", "B", "C"}) dir.write(name, name);
   const PlatformHandle a = opened("A", AccessMode::readOnly);
@@ -354,9 +403,10 @@ TEST_F(WindowsFileSystemTest, RemovesFilesButNeverADirectoryOrAReadOnlyFile) {
 
 TEST_F(WindowsFileSystemTest, AppendsEveryWriteAtTheEndWhoeverWroteLast) {
   PlatformHandle first = kNoHandle;
-  ASSERT_TRUE(fs.openForAppend(dir.file("RUN.LOG"), first).ok());
+  FilePlace place;
+  ASSERT_TRUE(fs.openForAppend(dir.file("RUN.LOG"), first, place).ok());
   PlatformHandle second = kNoHandle;
-  ASSERT_TRUE(fs.openForAppend(dir.file("RUN.LOG"), second).ok());
+  ASSERT_TRUE(fs.openForAppend(dir.file("RUN.LOG"), second, place).ok());
   std::size_t written = 0;
   for (const char* line : {"one\r\n", "two\r\n"}) {
     ASSERT_TRUE(fs.write(first, line, 5, written).ok());
@@ -365,6 +415,32 @@ TEST_F(WindowsFileSystemTest, AppendsEveryWriteAtTheEndWhoeverWroteLast) {
   ASSERT_TRUE(fs.close(first).ok());
   ASSERT_TRUE(fs.close(second).ok());
   EXPECT_EQ(dir.read("RUN.LOG"), "one\r\none\r\ntwo\r\ntwo\r\n");
+}
+
+// The log's opening: a file with a second name is refused, and what is opened is told by the
+// handle's own final path, directory and name.
+TEST_F(WindowsFileSystemTest, AppendsOnlyToAFileOfOneNameAndTellsWhereItLies) {
+  dir.write("TWO", "two");
+  ASSERT_TRUE(CreateHardLinkW(path(L"TWO.LOG").c_str(), path(L"TWO").c_str(), nullptr));
+  PlatformHandle handle = 12345;
+  FilePlace place{FileIdentity{7, 7}, "x"};
+  EXPECT_EQ(fs.openForAppend(dir.file("TWO.LOG"), handle, place),
+            RequestStatus::failure(dos::kAccessDenied));
+  EXPECT_EQ(fs.failureText(), "2 links");
+  EXPECT_EQ(handle, kNoHandle);
+  EXPECT_EQ(place.baseName, "");
+  EXPECT_EQ(dir.read("TWO"), "two");
+
+  FileIdentity directory;
+  ASSERT_TRUE(fs.directoryIdentity(dir.path(), directory).ok());
+  dir.write("OLD.LOG", "old\r\n");
+  for (const char* name : {"OLD.LOG", "NEW.LOG"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs.openForAppend(dir.file(name), handle, place).ok());
+    EXPECT_EQ(place.directory, directory);
+    EXPECT_EQ(place.baseName, name);
+    ASSERT_TRUE(fs.close(handle).ok());
+  }
 }
 
 TEST_F(WindowsFileSystemTest, ChangesTheCurrentDirectory) {

@@ -225,11 +225,11 @@ class TracingFileSystem : public FakeFileSystem {
     record(Request::touch, Role::keepListTouch, handles_[handle].first);
     return FakeFileSystem::touch(handle, times);
   }
-  RequestStatus times(std::string_view name, FileTimes& times) override {
+  RequestStatus timesWithLink(std::string_view name, NameTimes& times) override {
     const std::string n(name);
     record(Request::times, Role::ticTimes, n);
     trace.back().ordinal = ++ticTimes_;
-    return FakeFileSystem::times(name, times);
+    return FakeFileSystem::timesWithLink(name, times);
   }
   RequestStatus statusOf(std::string_view name, FileStatus& status) override {
     record(Request::statusOf, Role::queueStatus, std::string(name));

@@ -134,7 +134,7 @@ TEST_F(LiveQueue, ATicFileMadeBetweenTheCountAndTheListingPushesNoOrphanOut) {
 
 // The times a file system can give: its data written long ago, its status (a rename into the
 // queue directory, a copy that keeps the data's time) just now; a clock that was a year ahead.
-TEST_F(LiveQueue, EitherTimeMakesAFileNewUnlessItLiesMoreThanADayAhead) {
+TEST_F(LiveQueue, EitherTimeMakesAFileNewUnlessItLiesMoreThanADayAheadAndNoneIsBelievedOld) {
   const struct {
     const char* title;
     std::int64_t modifiedAhead, changedAhead;  // seconds after the run's start; negative: before
@@ -146,7 +146,13 @@ TEST_F(LiveQueue, EitherTimeMakesAFileNewUnlessItLiesMoreThanADayAhead) {
       {"data a year ahead", 365 * 86400, -3600, false},
       {"status a year ahead", -3600, 365 * 86400, false},
       {"data a year ahead, status just now", 365 * 86400, 0, true},
-      {"both a year ahead", 365 * 86400, 365 * 86400, false},
+      // A file system that dates files a month late: nothing tells the file's age, and a
+      // deletion cannot be taken back.
+      {"both a month ahead", 30 * 86400, 30 * 86400, true},
+      {"both a year ahead", 365 * 86400, 365 * 86400, true},
+      {"both just over a day ahead", 86400 + 1, 86400 + 1, true},
+      {"data just over a day ahead, status long ago", 86400 + 1, -3600, false},
+      {"both a day ahead to the second", 86400, 86400, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
@@ -165,6 +171,85 @@ TEST_F(LiveQueue, EitherTimeMakesAFileNewUnlessItLiesMoreThanADayAhead) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(fs.exists("ODD.TIC"), c.spared);
     EXPECT_EQ(shows("TOO NEW  TIC File " + padded("ODD.TIC")), c.spared) << terminal.output;
+  }
+}
+
+// The moment that makes a file new is itself new: a change stamped in its very tick spares the
+// file, one a tick before does not.
+TEST_F(LiveQueue, AChangeInTheVeryTickOfTheMomentIsNew) {
+  const struct {
+    const char* title;
+    std::int32_t nanosecondsAfterMoment;  // of the status time; the data time is an hour older
+    bool spared;
+  } cases[] = {
+      {"in the moment's tick", 0, true},
+      {"a tick before it", -1, false},
+      {"a tick after it", 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    startAfresh();
+    fs.addFile("Q-1", "FILE A.TIC\r\n");
+    fs.addFile("A.TIC");
+    fs.addFile("ODD.TIC");
+    fs.advanceClock(3600);
+    // The run's start is the time the lock's touch of the keep list stamps.
+    fs.beforeCall(Request::touch, 1, [&] {
+      FileTime moment = fs.now();
+      moment.seconds -= 60;
+      FileTime changed = moment;
+      changed.nanoseconds += c.nanosecondsAfterMoment;
+      if (changed.nanoseconds < 0) {
+        changed.nanoseconds += 1'000'000'000;
+        --changed.seconds;
+      }
+      fs.setTimes("ODD.TIC", FileTimes{FileTime{moment.seconds - 3600, 0}, changed});
+    });
+    EXPECT_EQ(run(60), 0);
+    EXPECT_EQ(fs.exists("ODD.TIC"), c.spared);
+    EXPECT_EQ(shows("TOO NEW  TIC File " + padded("ODD.TIC")), c.spared) << terminal.output;
+  }
+}
+
+// A TIC file that is a symbolic link is as new as the newer of the link and the file it leads
+// to: a link made a moment ago to an old file is new, and so is an old link to a new file. A
+// link's own times are judged as any file's, by its own clock.
+TEST_F(LiveQueue, ALinkIsAsNewAsTheNewerOfItselfAndTheFileItLeadsTo) {
+  const struct {
+    const char* title;
+    std::int64_t linkModifiedAhead, linkChangedAhead;  // seconds after the run's start
+    std::int64_t targetModifiedAhead, targetChangedAhead;
+    bool spared;
+  } cases[] = {
+      {"both long ago", -3600, -3600, -3600, -3600, false},
+      {"the link just made, to an old file", 0, 0, -3600, -3600, true},
+      {"the link's status just now", -3600, 0, -3600, -3600, true},
+      {"an old link to a file just written", -3600, -3600, 0, 0, true},
+      {"an old link to a file just renamed", -3600, -3600, -3600, 0, true},
+      {"the link's times a month ahead, to an old file", 30 * 86400, 30 * 86400, -3600, -3600,
+       true},
+      {"the link's data a year ahead, its status old", 365 * 86400, -3600, -3600, -3600, false},
+      {"an old link to a file dated a month ahead", -3600, -3600, 30 * 86400, 30 * 86400, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    startAfresh();
+    fs.addFile("Q-1", "FILE A.TIC\r\n");
+    fs.addFile("A.TIC");
+    fs.addFile("OLD.DAT");
+    fs.addSymlink("LINK.TIC", "OLD.DAT");
+    fs.beforeCall(Request::findFirst, 3, [&] {
+      const FileTime start = fs.timesOf(kKeepList).modified;
+      auto at = [&](std::int64_t ahead) {
+        return FileTime{start.seconds + ahead, start.nanoseconds};
+      };
+      fs.setTimes("LINK.TIC", FileTimes{at(c.linkModifiedAhead), at(c.linkChangedAhead)});
+      fs.setTimes("OLD.DAT", FileTimes{at(c.targetModifiedAhead), at(c.targetChangedAhead)});
+    });
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(fs.exists("LINK.TIC"), c.spared);
+    EXPECT_EQ(shows("TOO NEW  TIC File " + padded("LINK.TIC")), c.spared) << terminal.output;
+    EXPECT_TRUE(fs.exists("OLD.DAT")) << "the file a link leads to is never the one deleted";
   }
 }
 

@@ -182,6 +182,22 @@ TEST_F(OperatorOptions, ALogThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
   EXPECT_EQ(terminal.errors, "tiksweep: cannot write to the log run.log: Permission denied\n");
 }
 
+// A disk that fills up takes part of a line and says nothing of it; the line is not written, and
+// that is said once, as any other failed write of the log.
+TEST_F(OperatorOptions, ALogLineCutShortByAFullDiskIsAFailedWrite) {
+  ASSERT_FALSE(log.open("run.log").has_value());
+  // Writes: the log's first line, the keep list's one block, then the log's other lines; the
+  // disk has room for ten bytes of the third.
+  fs.beforeCall(Request::write, 3, [&] {
+    fs.setDiskCapacity(fs.contents("run.log").size() + fs.contents("Tiksweep.$$$").size() + 10);
+  });
+  EXPECT_EQ(runProgram(fs, terminal, noMinimumAge(), &log), 1) << "the run went on";
+  EXPECT_EQ(fs.removed().size(), 2u);
+  EXPECT_EQ(terminal.errors, "tiksweep: cannot write to the log run.log: the disk is full\n");
+  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s\n" +
+                          std::string(kStamp).substr(0, 10));
+}
+
 // Every end that is not a plain success, with its exit status and its one line on standard
 // error: the file involved, the message and its number, and why in the operator's words. The
 // report on standard output is unchanged by it.

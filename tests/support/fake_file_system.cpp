@@ -428,6 +428,21 @@ RequestStatus FakeFileSystem::times(std::string_view name, FileTimes& times) {
   return RequestStatus::success();
 }
 
+RequestStatus FakeFileSystem::timesWithLink(std::string_view name, NameTimes& times) {
+  times = {};
+  if (auto injected = enter(Request::times)) return *injected;
+  const Entry* own = find(name);
+  if (own == nullptr) return fail(dos::kFileNotFound);
+  if (own->kind != Kind::symlink) {
+    times.file = own->times;
+    return RequestStatus::success();
+  }
+  const Entry* target = resolve(name);
+  if (target == nullptr) return fail(dos::kFileNotFound);
+  times = NameTimes{target->times, true, own->times};
+  return RequestStatus::success();
+}
+
 RequestStatus FakeFileSystem::status(PlatformHandle handle, FileStatus& status) {
   status = {};
   if (auto injected = enter(Request::status)) return *injected;
@@ -456,12 +471,16 @@ void FakeFileSystem::pause(std::int32_t milliseconds) {
   now_.nanoseconds %= 1'000'000'000;
 }
 
-RequestStatus FakeFileSystem::openForAppend(std::string_view name, PlatformHandle& handle) {
+RequestStatus FakeFileSystem::openForAppend(std::string_view name, PlatformHandle& handle,
+                                            FilePlace& place) {
   handle = kNoHandle;
+  place = {};
   if (auto injected = enter(Request::openForAppend)) return *injected;
-  Entry* e = resolve(name);
-  if (e == nullptr && find(name) != nullptr)
-    return refuse(dos::kAccessDenied, "a symbolic link to a file that does not exist");
+  Entry* e = find(name);
+  if (e != nullptr && e->kind == Kind::symlink)
+    return refuse(dos::kAccessDenied, resolve(name) == nullptr
+                                          ? "a symbolic link to a file that does not exist"
+                                          : "a symbolic link");
   if (e == nullptr) {
     entries_.push_back({std::string(name), Kind::regular, {}, false, {}, nextInode_++, {}, 1});
     stamp(entries_.back());
@@ -469,8 +488,10 @@ RequestStatus FakeFileSystem::openForAppend(std::string_view name, PlatformHandl
   }
   if (e->kind != Kind::regular) return refuse(dos::kAccessDenied, "not a regular file");
   if (e->readOnly) return fail(dos::kAccessDenied);
+  if (e->links != 1) return refuse(dos::kAccessDenied, std::to_string(e->links) + " links");
   handle = nextHandle_++;
   handles_[handle] = OpenFile{e->inode, AccessMode::writeOnly, e->data.size(), false, true};
+  place = FilePlace{FileIdentity{1, 1}, e->name};
   return RequestStatus::success();
 }
 

@@ -148,11 +148,15 @@ class FakeFileSystem : public FileSystem {
   RequestStatus lock(PlatformHandle handle) override;
   RequestStatus touch(PlatformHandle handle, FileTimes& times) override;
   RequestStatus times(std::string_view name, FileTimes& times) override;
+  // Counted, and failed on demand, as a times request: a run asks one or the other of a file.
+  RequestStatus timesWithLink(std::string_view name, NameTimes& times) override;
   RequestStatus status(PlatformHandle handle, FileStatus& status) override;
   RequestStatus statusOf(std::string_view name, FileStatus& status) override;
   // Moves the clock on by the time asked for; nothing else happens.
   void pause(std::int32_t milliseconds) override;
-  RequestStatus openForAppend(std::string_view name, PlatformHandle& handle) override;
+  // Its place is the one directory, whose identity directoryIdentity gives for every name.
+  RequestStatus openForAppend(std::string_view name, PlatformHandle& handle,
+                              FilePlace& place) override;
   RequestStatus changeDirectory(std::string_view name) override;
   // The fake's one directory is "/queue", whatever it was changed to; every name is in it.
   RequestStatus currentDirectory(std::string& name) override;
