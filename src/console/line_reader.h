@@ -190,30 +190,8 @@ class BasicLineReader {
     // the line instead of ending it. A dropped NUL is still a byte in between.
     bool afterLineFeed = false;
     for (; next == Next::byte; next = nextByte(byte)) {
-      if (byte == kCarriageReturn && !afterLineFeed) {
-        unsigned char following = 0;
-        switch (nextByte(following)) {
-          case Next::byte:
-            if (following != kLineFeed) stepBack();
-            return LineStatus::line;
-          case Next::noData:
-            return LineStatus::line;
-          case Next::failed:
-            return LineStatus::sourceFailed;
-        }
-      }
-      if (byte == kLineFeed && lineFeedEnds_) {
-        unsigned char following = 0;
-        switch (nextByte(following)) {
-          case Next::byte:
-            if (following != kCarriageReturn) stepBack();
-            return LineStatus::line;
-          case Next::noData:
-            return LineStatus::line;
-          case Next::failed:
-            return LineStatus::sourceFailed;
-        }
-      }
+      if (byte == kCarriageReturn && !afterLineFeed) return endLine(kLineFeed);
+      if (byte == kLineFeed && lineFeedEnds_) return endLine(kCarriageReturn);
       afterLineFeed = byte == kLineFeed;
       if (byte == kNul) continue;
       if (line.size() == lineLimit_) return LineStatus::tooLong;
@@ -231,6 +209,22 @@ class BasicLineReader {
       }
     }
     return next == Next::failed ? LineStatus::sourceFailed : LineStatus::line;
+  }
+
+  // The line ends at the byte just read; the byte after it belongs to the line end when it is
+  // that byte's pair (an LF after a CR, a CR after an LF), and else starts the next line.
+  LineStatus endLine(unsigned char paired) {
+    unsigned char following = 0;
+    switch (nextByte(following)) {
+      case Next::byte:
+        if (following != paired) stepBack();
+        return LineStatus::line;
+      case Next::noData:
+        return LineStatus::line;
+      case Next::failed:
+        break;
+    }
+    return LineStatus::sourceFailed;
   }
 
   Next nextByte(unsigned char& byte) {

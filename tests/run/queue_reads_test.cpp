@@ -37,6 +37,17 @@ class QueueReads : public ::testing::Test {
   // The files made so far older than any minimum age, so that only what happens during the run
   // is new.
   void ageEverything() { fs.advanceClock(3600); }
+  // Q-1 names A.TIC and B.TIC, old like ORPHAN.TIC; the mailer cuts it before the scan reads
+  // its first block and writes its second line again before the status just after the read.
+  void halfReadByTheScan() {
+    fs.addFile("Q-1", "FILE A.TIC\r\nFILE B.TIC\r\n");
+    fs.addFile("A.TIC");
+    fs.addFile("B.TIC");
+    fs.addFile("ORPHAN.TIC");
+    ageEverything();
+    fs.beforeCall(Request::read, 1, [&] { fs.rewrite("Q-1", "FILE A.TIC\r\n"); });
+    fs.beforeCall(Request::status, 2, [&] { fs.append("Q-1", "FILE B.TIC\r\n"); });
+  }
   std::set<std::string> removed() const {
     return {fs.removed().begin(), fs.removed().end()};
   }
@@ -137,15 +148,7 @@ TEST_F(QueueReads, ALineTooLongStopsTheRunWithItsReason) {
 // neither read saw all of it, so the file is read once more, when it has settled, before
 // anything is deleted.
 TEST_F(QueueReads, AQueueFileRewrittenWhileItIsReadIsReadAgainOnceSettled) {
-  fs.addFile("Q-1", "FILE A.TIC\r\nFILE B.TIC\r\n");
-  fs.addFile("A.TIC");
-  fs.addFile("B.TIC");
-  fs.addFile("ORPHAN.TIC");
-  ageEverything();
-  // The scan: Q-1 cut before its first block is read, its second line written before the
-  // status just after the read.
-  fs.beforeCall(Request::read, 1, [&] { fs.rewrite("Q-1", "FILE A.TIC\r\n"); });
-  fs.beforeCall(Request::status, 2, [&] { fs.append("Q-1", "FILE B.TIC\r\n"); });
+  halfReadByTheScan();
   // The look: the same again.
   fs.beforeOpening("Q-1", 2, [&] { fs.rewrite("Q-1", "FILE A.TIC\r\n"); });
   fs.beforeCall(Request::status, 4, [&] { fs.append("Q-1", "FILE B.TIC\r\n"); });
@@ -159,13 +162,7 @@ TEST_F(QueueReads, AQueueFileRewrittenWhileItIsReadIsReadAgainOnceSettled) {
 // A read during which nothing changed still does not count when the file changed a moment
 // before it: the writer may be half-way through.
 TEST_F(QueueReads, AReadOfAFileThatChangedAMomentBeforeDoesNotCount) {
-  fs.addFile("Q-1", "FILE A.TIC\r\nFILE B.TIC\r\n");
-  fs.addFile("A.TIC");
-  fs.addFile("B.TIC");
-  fs.addFile("ORPHAN.TIC");
-  ageEverything();
-  fs.beforeCall(Request::read, 1, [&] { fs.rewrite("Q-1", "FILE A.TIC\r\n"); });
-  fs.beforeCall(Request::status, 2, [&] { fs.append("Q-1", "FILE B.TIC\r\n"); });
+  halfReadByTheScan();
   // Cut right before the look opens it; its second line comes after that read, before the
   // next look begins. Clock readings: the lock's, then the first look's start, and its two
   // around the wait for Q-1 to settle; then the second look's start.
