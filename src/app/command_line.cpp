@@ -137,6 +137,18 @@ class Parser {
   }
 
   void take(const Option& option, std::string_view typed, std::string_view value) {
+    // A second value would silently win over the first: a scheduler's line that names two
+    // directories, or two logs, is a mistake to say, not to guess at.
+    const auto once = static_cast<unsigned>(1u << static_cast<unsigned>(option.id));
+    if (option.id != OptionId::help && option.id != OptionId::version) {
+      if ((given_ & once) != 0) {
+        const std::string shown = typed.starts_with("--")
+                                      ? "--" + std::string(option.name)
+                                      : std::string(typed.substr(0, 2));
+        return refuse("option '" + shown + "' given twice");
+      }
+      given_ |= once;
+    }
     switch (option.id) {
       case OptionId::help: help_ = true; return;
       case OptionId::version: version_ = true; return;
@@ -169,6 +181,7 @@ class Parser {
   bool refused_ = false;
   bool help_ = false;
   bool version_ = false;
+  unsigned given_ = 0;  // the options seen so far, one bit each
 };
 
 }  // namespace

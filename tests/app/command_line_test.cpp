@@ -50,7 +50,6 @@ TEST(CommandLine, MinimumAgeTakesWholeSecondsUpToADay) {
       {{"--min-age", "86400"}, 86400},
       {{"--min-age=007"}, 7},
       {{"--min=5"}, 5},
-      {{"--min-age=1", "--min-age=2"}, 2},
   };
   for (const auto& [arguments, seconds] : valid) {
     const CommandLine command = parse(arguments);
@@ -82,7 +81,6 @@ TEST(CommandLine, TheOptionsOfARunAreTakenInAnyOrderAndCombination) {
       {{"-nCq"}, true, "q", {}, 60},
       {{"-C", "q", "-n", "--min-age=60", "--log=l"}, true, "q", "l", 60},
       {{"--log=l", "--min-age", "5", "--directory=q", "--dry-run", "--"}, true, "q", "l", 5},
-      {{"-C", "first", "-C", "second"}, false, "second", {}, 60},
       // A value is taken as it is, even when it looks like an option.
       {{"-C", "-n"}, false, "-n", {}, 60},
       {{"--log", "--dry-run"}, false, {}, "--dry-run", 60},
@@ -141,6 +139,14 @@ TEST(CommandLine, AnythingElseIsRefusedWithOneLineNamingIt) {
       {{"--directory", ""}, "option '--directory' needs a directory"},
       {{"--log="}, "option '--log=' needs a file name"},
       {{"--log", ""}, "option '--log' needs a file name"},
+      // Each option once: a second value would silently win over the first.
+      {{"-C", "first", "-C", "second"}, "option '-C' given twice"},
+      {{"--directory=first", "-Csecond"}, "option '-C' given twice"},
+      {{"-C", "first", "--dir", "second"}, "option '--directory' given twice"},
+      {{"--log=a.log", "--log=b.log"}, "option '--log' given twice"},
+      {{"--min-age=5", "--min=10"}, "option '--min-age' given twice"},
+      {{"-n", "--dry-run"}, "option '--dry-run' given twice"},
+      {{"-nn"}, "option '-n' given twice"},
   };
   for (const auto& [arguments, line] : cases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
