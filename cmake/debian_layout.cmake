@@ -5,6 +5,7 @@
 #   - /usr/share/doc/tiksweep/copyright in the machine-readable format, made from LICENSE so the
 #     two never tell different stories;
 #   - /usr/share/doc/tiksweep/changelog.Debian.gz from packaging/changelog.Debian;
+#   - the examples for a systemd timer and for logrotate under /usr/share/doc/tiksweep/examples;
 #   - the package's lintian overrides, packaging/lintian-overrides, each with its reason;
 #   - every mode as Debian's policy has it (directories 755, the program 755, the rest 644),
 #     whatever the umask of the build and the modes of the checked-out files were.
@@ -66,6 +67,16 @@ Copyright: ${holders}
 License: Expat
  ${text}
 ")
+
+# Examples for the scheduler and the log's rotation, where Debian keeps a package's examples.
+file(MAKE_DIRECTORY "${doc}/examples")
+foreach(example systemd/tiksweep.service systemd/tiksweep.timer logrotate/tiksweep)
+  get_filename_component(name "${example}" NAME)
+  if(example MATCHES "^logrotate/")
+    set(name "tiksweep.logrotate")
+  endif()
+  file(COPY_FILE "${CPACK_TIKSWEEP_SOURCE_DIR}/examples/${example}" "${doc}/examples/${name}")
+endforeach()
 
 set(overrides "${root}/share/lintian/overrides")
 file(MAKE_DIRECTORY "${overrides}")
