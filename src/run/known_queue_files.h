@@ -24,6 +24,21 @@ struct KnownQueueFile {
   bool fromStart = false;
   // One read of it saw all of it, settled and unchanged from the read's start to its end.
   bool wholeRead = false;
+  // Its status as the last whole read saw it.
+  FileStatus readWhole;
+
+  // Takes what a read found: its status when the read was whole.
+  void tookRead(bool whole, const FileStatus& status) {
+    if (!whole) return;
+    wholeRead = true;
+    readWhole = status;
+  }
+  // Whether a status shows the file's data as its last whole read saw it: a rename, a new
+  // link or new attributes move its status time, but give a reading nothing new.
+  bool sameDataAs(const FileStatus& status) const {
+    return wholeRead && status.size == readWhole.size &&
+           status.times.modified == readWhole.times.modified;
+  }
 };
 
 class KnownQueueFiles {

@@ -74,7 +74,11 @@ std::vector<ToRead> lookAtQueue(RunContext& run, const FileTime& lookStarted) {
       continue;
     }
     const bool mustSettle = known->fromStart && !known->wholeRead;
-    if (mustSettle || changedAtOrAfter(status.times, known->unseenFrom))
+    // A mailer marks a queue file busy by renaming it away and back: the same file, its data
+    // as it was, and read again only to be missed at its opening while it is away.
+    const bool changed =
+        changedAtOrAfter(status.times, known->unseenFrom) && !known->sameDataAs(status);
+    if (mustSettle || changed)
       toRead.push_back(
           {slot, mustSettle, status.times.changed, state.queueFiles.positionOf(*known)});
     else
@@ -145,10 +149,10 @@ LookOutcome readQueueFiles(RunContext& run, const std::vector<ToRead>& toRead) {
     }
     for (const NameSlot& slot : newlyProtecting)
       if (isListed(state, slot)) needAnotherLook(file.name);
-    KnownQueueFile& known = state.queueFiles.record(read.identity, file.position);
+    KnownQueueFile& known = state.queueFiles.record(read.status.identity, file.position);
     known.name = file.name;
     known.unseenFrom = readStarted;
-    known.wholeRead = known.wholeRead || read.whole;
+    known.tookRead(read.whole, read.status);
     if (known.fromStart && !known.wholeRead) needAnotherLook(file.name);
   }
   return outcome;

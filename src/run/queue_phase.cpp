@@ -91,7 +91,7 @@ QueueFileRead scanQueueFile(RunContext& run, const NameSlot& queueFile, const Fi
     return read;
   read.present = true;
   const FileStatus before = sequentialStatus(run.files, kQueueFile);
-  read.identity = before.identity;
+  read.status = before;
   while (!sequentialAtEnd(run.files, kQueueFile)) {
     const std::string_view line = sequentialReadLine(run.files, kQueueFile);
     if (const std::optional<std::string_view> keptName = keptNameOf(line)) {
@@ -159,11 +159,11 @@ QueueOutcome queuePhase(RunContext& run) {
     // without asking the clock for every file.
     const QueueFileRead read = scanQueueFile(run, queueFile, state.runStart);
     if (!read.present) continue;
-    KnownQueueFile& known = state.queueFiles.add(read.identity);
+    KnownQueueFile& known = state.queueFiles.add(read.status.identity);
     known.name = queueFile;
     known.unseenFrom = state.runStart;
     known.fromStart = true;
-    known.wholeRead = known.wholeRead || read.whole;
+    known.tookRead(read.whole, read.status);
   }
   sequentialClose(run.files, kKeepListFile);
   return QueueOutcome::scanned;

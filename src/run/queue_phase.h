@@ -32,7 +32,7 @@ QueueOutcome queuePhase(RunContext& run);
 // What one read of a queue file found out about the file.
 struct QueueFileRead {
   bool present = false;  // false: it was gone by its opening; nothing was read or shown
-  FileIdentity identity;
+  FileStatus status;     // just before the read
   // It stayed the same from just before the read to just after it (its identity, size and
   // times), and it had last changed at least the settling time before the read began: the read
   // saw all of it, not a state a writer was passing through.

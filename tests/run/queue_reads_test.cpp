@@ -206,6 +206,25 @@ TEST_F(QueueReads, AQueueFileRenamedAwayAndBackIsReadBeforeAnyDeletion) {
       << terminal.output;
 }
 
+// Once a queue file has been read whole, a rename away and back moves its status time but not
+// its data: it is not read again, so a mailer marking it busy at the look costs nothing.
+TEST_F(QueueReads, AQueueFileReadWholeAndRenamedAwayAndBackIsNotReadAgain) {
+  fs.addFile("Q-X.OUT", "FILE B.TIC\r\n");
+  fs.addFile("B.TIC");
+  fs.addFile("ORPHAN.TIC");
+  ageEverything();
+  // The first look's clock reading: after the scan and the sweep's listing.
+  fs.beforeCall(Request::touch, 2, [&] {
+    fs.rename("Q-X.OUT", "Q-X.BSY");
+    fs.rename("Q-X.BSY", "Q-X.OUT");
+  });
+  EXPECT_EQ(run(60), 0) << terminal.output;
+  EXPECT_EQ(removed(), std::set<std::string>{"ORPHAN.TIC"});
+  EXPECT_EQ(terminal.output.find("Processing Queue Record " + padded("Q-X.OUT")),
+            terminal.output.rfind("Processing Queue Record " + padded("Q-X.OUT")))
+      << terminal.output;
+}
+
 // A queue file that never settles keeps the run from deleting anything: after the third look
 // it stops, and says why.
 TEST_F(QueueReads, AQueueFileThatNeverSettlesStopsTheRunBeforeAnyDeletion) {
