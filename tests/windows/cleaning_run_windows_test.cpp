@@ -142,6 +142,8 @@ TEST(CleaningRunOnWindows, AQueueFileTheOemCodePageCannotNameStopsTheRunBeforeAn
   dir.write("B.TIC", "");
   const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   expectErrorStop(result, "Bad file name");
+  EXPECT_EQ(result.errors,
+            "tiksweep: Q-?.OUT: Bad file name (error 64): a character code page 437 cannot hold\r\n");
   EXPECT_EQ(result.output.find("DELETING"), std::string::npos) << result.output;
   EXPECT_TRUE(dir.exists("A.TIC"));
   EXPECT_TRUE(dir.exists("B.TIC"));
