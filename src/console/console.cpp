@@ -31,7 +31,7 @@ Console::Console(Terminal& terminal) : terminal_(terminal) {
   const bool foreground = outputIsTerminal && terminal.inForeground();
   const Terminal::Size size = outputIsTerminal ? terminal.size() : Terminal::Size{};
   route_ = chooseRoute(terminal, outputIsTerminal, foreground, size);
-  personAtTerminal_ = foreground && terminal.inputIsTerminal();
+  streamsAtTerminal_ = foreground && terminal.inputIsTerminal();
   if (route_ == Route::screen) {
     width_ = size.columns;
     height_ = size.rows;
@@ -47,6 +47,8 @@ Console::Console(Terminal& terminal) : terminal_(terminal) {
 }
 
 Console::~Console() { restore(); }
+
+bool Console::personAtTerminal() { return streamsAtTerminal_ && terminal_.personCanAnswer(); }
 
 void Console::setColors(int foreground, int background) {
   // Nothing shows until something is written, cleared or scrolled.

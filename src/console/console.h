@@ -51,9 +51,11 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   Route route() const { return route_; }
-  // Whether a person sits at this terminal: standard input and output are both the terminal,
-  // and the run holds it (it is not in the background).
-  bool personAtTerminal() const { return personAtTerminal_; }
+  // Whether a person sits at this terminal and can answer a key now: standard input and output
+  // are both the terminal, the run held it at start, and the terminal says someone can answer
+  // (asked each time: a run can be moved to the background, and a scheduled run has a console
+  // nobody sees).
+  bool personAtTerminal();
   // Whether a diagnostic on standard error would be written over the full-screen report.
   bool diagnosticsWouldBreakScreen() const { return diagnosticsWouldBreakScreen_; }
   int width() const { return width_; }
@@ -90,7 +92,7 @@ class Console {
   std::optional<ScreenModel> model_;
   std::optional<ScreenRenderer> renderer_;
   std::optional<StreamWriter> stream_;
-  bool personAtTerminal_ = false;
+  bool streamsAtTerminal_ = false;
   bool diagnosticsWouldBreakScreen_ = false;
   bool restored_ = false;
   bool reportFailed_ = false;

@@ -1,6 +1,7 @@
 // The error stop: how the run ends when a step fails. It reports the failure on standard output
 // as one line between two line ends, closes every open sequential file, waits for a key when a
-// person sits at the terminal, and hands the terminal back.
+// person sits at the terminal and can answer it (never for a scheduled run nobody watches, which
+// would then keep its scheduler from starting the next one), and hands the terminal back.
 //
 // The report: CR LF, the message text, " in module TIKSWEEP at address ", the location as
 // SSSS:OOOO in upper-case hexadecimal, CR LF. A number the message table has no text for is

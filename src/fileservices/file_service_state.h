@@ -68,6 +68,7 @@ class FileServiceState {
   // never counted or listed.
   int unlistableMatches = 0;
   std::string firstUnlistableName;
+  std::string firstUnlistableReason;  // as FindBuffer has it
   // Filled only by prepareExtendedFcb.
   std::array<std::uint8_t, kExtendedFcbSize> extendedFcb{};
 };

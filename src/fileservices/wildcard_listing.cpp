@@ -25,6 +25,7 @@ std::int16_t fileCount(FileServiceState& state, std::string_view pattern) {
   std::int16_t count = 0;
   state.unlistableMatches = 0;
   state.firstUnlistableName.clear();
+  state.firstUnlistableReason.clear();
   serviceOperation(state, [&count] { count = 0; }, [&] {
     if (!toNameBuffer(state, pattern)) {
       recordCondition(state, condition::kBadName);
@@ -56,6 +57,7 @@ std::int16_t fileCount(FileServiceState& state, std::string_view pattern) {
   });
   state.unlistableMatches = state.findBuffer.unlistableMatches;
   state.firstUnlistableName = state.findBuffer.firstUnlistableName;
+  state.firstUnlistableReason = state.findBuffer.firstUnlistableReason;
   return count;
 }
 
@@ -64,6 +66,7 @@ bool fileList(FileServiceState& state, std::string_view pattern, NameSlot* slots
   bool moreMatches = false;
   state.unlistableMatches = 0;
   state.firstUnlistableName.clear();
+  state.firstUnlistableReason.clear();
   serviceOperation(state, [&moreMatches] { moreMatches = false; }, [&] {
     if (!toNameBuffer(state, pattern)) {
       recordCondition(state, condition::kBadName);
@@ -91,6 +94,7 @@ bool fileList(FileServiceState& state, std::string_view pattern, NameSlot* slots
   });
   state.unlistableMatches = state.findBuffer.unlistableMatches;
   state.firstUnlistableName = state.findBuffer.firstUnlistableName;
+  state.firstUnlistableReason = state.findBuffer.firstUnlistableReason;
   return moreMatches;
 }
 

@@ -76,18 +76,24 @@ struct FindBuffer {
   std::array<unsigned char, 43> bytes{};
   // Matching regular files the search has passed over since its findFirst because no name slot
   // can carry their names, or the platform's requests could not reach them by those names (see
-  // FileSystem::findFirst), and the first of those names as far as it can be told. They are never found, but a caller that must not miss one can tell that
-  // they are there.
+  // FileSystem::findFirst), and the first of those names as far as it can be told, as the
+  // directory holds it. They are never found, but a caller that must not miss one can tell
+  // that they are there. The reason says why the first was passed over, in words for the
+  // operator; empty where the name alone shows it (no slot can carry it).
   int unlistableMatches = 0;
   std::string firstUnlistableName;
+  std::string firstUnlistableReason;
 
   // Starts a search's count of passed-over names afresh, and counts one more.
   void resetUnlistable() {
     unlistableMatches = 0;
     firstUnlistableName.clear();
+    firstUnlistableReason.clear();
   }
-  void passOver(std::string_view passedName) {
-    if (unlistableMatches++ == 0) firstUnlistableName.assign(passedName);
+  void passOver(std::string_view passedName, std::string_view reason = {}) {
+    if (unlistableMatches++ > 0) return;
+    firstUnlistableName.assign(passedName);
+    firstUnlistableReason.assign(reason);
   }
 
   // The name up to its NUL, at most 12 bytes.

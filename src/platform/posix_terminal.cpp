@@ -328,6 +328,15 @@ bool PosixTerminal::takeResumed() {
   return true;
 }
 
+// Stricter than inForeground: a terminal that is not this process's controlling one (a
+// process started with setsid, or a service handed a tty) gives no foreground group to be in,
+// and nothing says that whoever types on it means the key for this process.
+bool PosixTerminal::personCanAnswer() {
+  if (!streamIsTerminal(STDIN_FILENO) || !streamIsTerminal(STDOUT_FILENO)) return false;
+  const pid_t group = getpgrp();
+  return tcgetpgrp(STDIN_FILENO) == group && tcgetpgrp(STDOUT_FILENO) == group;
+}
+
 void PosixTerminal::pause() {
   timespec left{0, kPauseNanoseconds};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {

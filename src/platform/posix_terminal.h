@@ -53,6 +53,7 @@ class PosixTerminal : public Terminal {
   void enterRunMode(bool drawsScreen) override;
   void restoreMode() override;
   bool takeResumed() override;
+  bool personCanAnswer() override;
   void pause() override;
   void discardTypedKeys() override;
   void waitForKey() override;

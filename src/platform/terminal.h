@@ -101,6 +101,14 @@ class Terminal {
   // shows may have been drawn over in between, and the next frame starts as the first did.
   virtual bool takeResumed() = 0;
 
+  // Whether a person can answer a key here: standard input and output are both the terminal,
+  // and someone can see it and type on it. On POSIX the process is in the terminal's foreground
+  // process group (a background job, or a process without the terminal as its controlling
+  // one, would be stopped or would take a key meant for another). On Windows the process's
+  // window station is the interactive one a user sees (a task run whether or not its user is
+  // logged on, or a service, gets a console nobody sees). Asked at the moment of the key wait:
+  // a run can have been moved to the background since it started.
+  virtual bool personCanAnswer() = 0;
   // A short fixed delay before the key wait.
   virtual void pause() = 0;
   // Drops every key typed on standard input and not yet read.

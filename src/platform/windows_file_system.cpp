@@ -108,6 +108,17 @@ std::wstring finalPathOf(HANDLE file) {
   return resolved;
 }
 
+// Passes over the entry stored as storedName, naming it as the directory holds it, not as it
+// would be listed: of two names that differ only in letter case, the upper-cased form is the
+// other file's too.
+void passOver(FindBuffer& found, unsigned codePage, std::wstring_view storedName,
+              std::string_view why) {
+  std::string stored;
+  // Only the first name is kept; the rest are only counted.
+  if (found.unlistableMatches == 0) (void)codePageFromWide(codePage, storedName, stored);
+  found.passOver(stored, why);
+}
+
 }  // namespace
 
 struct WindowsFileSystem::Search {
@@ -250,8 +261,8 @@ RequestStatus WindowsFileSystem::nextMatch(FindBuffer& found, std::uint16_t when
     if (!search_->pattern.matches(name)) continue;
     // A name that a request would take for another file, a path or a device is no name to work
     // on; what it stands for cannot even be looked at safely.
-    if (!windowsCanAddress(entry.cFileName)) {
-      found.passOver(name);
+    if (const std::string_view why = whyWindowsCannotAddress(entry.cFileName); !why.empty()) {
+      passOver(found, oemCodePage_, entry.cFileName, why);
       continue;
     }
     const std::wstring exactPath = search_->exactDirectory.empty()
@@ -265,8 +276,18 @@ RequestStatus WindowsFileSystem::nextMatch(FindBuffer& found, std::uint16_t when
     // A second name that differs from one given before only in letter case (a directory that
     // tells them apart, on a share or under Wine) would be given the same name: a request for
     // it would reach the first file again and never this one.
-    if (!carried || !NameSlot::carries(name) || !search_->given.insert(name).second) {
-      found.passOver(name);
+    if (!carried) {
+      passOver(found, oemCodePage_, entry.cFileName, "a character code page " + std::to_string(oemCodePage_) +
+                                           " cannot hold");
+      continue;
+    }
+    // Too long for a slot: the name shows it, as it does on Linux.
+    if (!NameSlot::carries(name)) {
+      passOver(found, oemCodePage_, entry.cFileName, {});
+      continue;
+    }
+    if (!search_->given.insert(name).second) {
+      passOver(found, oemCodePage_, entry.cFileName, "two names that differ only in letter case");
       continue;
     }
     // Requests for the name given reach this very entry, whatever letter case the file system

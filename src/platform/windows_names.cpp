@@ -102,12 +102,17 @@ bool codePageFromWide(unsigned codePage, std::wstring_view wide, std::string& by
          std::wmemcmp(back.data(), wide.data(), wide.size()) == 0;
 }
 
-bool windowsCanAddress(std::wstring_view name) {
-  if (name.empty() || name.back() == L'.' || name.back() == L' ') return false;
+std::string_view whyWindowsCannotAddress(std::wstring_view name) {
+  if (name.empty()) return "an empty name";
+  if (name.back() == L'.' || name.back() == L' ') return "a name ending in a dot or a space";
   for (const wchar_t c : name)
-    if (c < 0x20 || kForbidden.find(c) != std::wstring_view::npos) return false;
-  return !isDeviceName(name.substr(0, name.find(L'.')));
+    if (c < 0x20 || kForbidden.find(c) != std::wstring_view::npos)
+      return "a character Windows does not allow in a name";
+  if (isDeviceName(name.substr(0, name.find(L'.')))) return "a name Windows keeps for a device";
+  return {};
 }
+
+bool windowsCanAddress(std::wstring_view name) { return whyWindowsCannotAddress(name).empty(); }
 
 CodePageLetterCase::CodePageLetterCase(unsigned codePage)
     : codePage_(codePage), utf8_(codePage == CP_UTF8) {

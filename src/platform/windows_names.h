@@ -20,6 +20,10 @@ namespace tiksweep {
 // CONIN$, CONOUT$, COM1 to COM9 and LPT1 to LPT9, the digits 1 to 3 also as superscripts), in
 // any letter case, alone or before a dot, with or without spaces before that dot.
 bool windowsCanAddress(std::wstring_view name);
+// Why windowsCanAddress refuses name, in words for the operator: "a name ending in a dot or a
+// space", "a character Windows does not allow in a name" or "a name Windows keeps for a
+// device"; empty when it does not refuse it.
+std::string_view whyWindowsCannotAddress(std::wstring_view name);
 
 // The wide form of bytes in a code page; false when they are no name the system can take: a
 // NUL inside, which would cut the name short, or bytes the code page does not define.

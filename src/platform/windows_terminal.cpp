@@ -246,6 +246,18 @@ bool WindowsTerminal::handleControlEvent(DWORD event) {
   return false;
 }
 
+bool WindowsTerminal::personCanAnswer() {
+  if (!inputIsConsole_ || !outputIsConsole_) return false;
+  // A window station that cannot be asked is taken as one nobody sees: waiting for ever is the
+  // worse mistake.
+  const HWINSTA station = GetProcessWindowStation();
+  if (station == nullptr) return false;
+  USEROBJECTFLAGS flags{};
+  DWORD needed = 0;
+  if (!GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, &needed)) return false;
+  return (flags.dwFlags & WSF_VISIBLE) != 0;
+}
+
 void WindowsTerminal::pause() { Sleep(kPauseMilliseconds); }
 
 void WindowsTerminal::discardTypedKeys() {

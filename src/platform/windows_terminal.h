@@ -60,6 +60,11 @@ class WindowsTerminal : public Terminal {
   std::string_view lineEnd() const override { return kWindowsLineEnd; }
   // Both on a console: a process has one console, so they are on the same.
   bool errorIsOutputTerminal() override;
+  // Both standard streams a console, and the process's window station the visible,
+  // interactive one. The console window's own visibility says nothing: under a pseudo-console
+  // (Windows Terminal, an SSH session) there is a hidden window while a person types, and a
+  // task run only while its user is logged on may show one that the user can answer.
+  bool personCanAnswer() override;
   void pause() override;
   void discardTypedKeys() override;
   // One key pressed: key releases, a modifier key alone (Shift, Ctrl, Alt, the lock keys) and

@@ -124,7 +124,8 @@ void stopOnUnlistableQueueFile(const RunContext& run, SourceLocation where) {
   // A queue file whose name no slot can carry could never be scanned, and the TIC files it
   // names would go.
   if (run.services.unlistableMatches > 0)
-    throw RunError(error_number::kBadFileName, where, run.services.firstUnlistableName);
+    throw RunError(error_number::kBadFileName, where, run.services.firstUnlistableName,
+                   run.services.firstUnlistableReason);
 }
 
 QueueOutcome queuePhase(RunContext& run) {

@@ -164,5 +164,24 @@ TEST_F(ErrorStop, InTheBackgroundItDoesNotWait) {
   EXPECT_EQ(terminal.count("wait") + terminal.count("pause") + terminal.count("discard"), 0);
 }
 
+// A console nobody sees (a run of the Task Scheduler, a terminal this process does not hold)
+// gets the same report, and the stop ends at once: a wait there would last for ever and keep
+// the scheduler from starting the next run.
+TEST_F(ErrorStop, WhereNobodyCanAnswerItDoesNotWait) {
+  for (const Console::Route route : {Console::Route::screen, Console::Route::terminalStream}) {
+    FakeTerminal unseen;
+    unseen.answerable = false;
+    unseen.typedKeys = 2;
+    if (route == Console::Route::terminalStream) unseen.windowSize = {60, 20};
+    Console console(unseen);
+    ASSERT_EQ(console.route(), route);
+    EXPECT_EQ(errorStop(console, files, RunError(70, Location{0x0102, 0x0304})), 1);
+    EXPECT_EQ(unseen.count("wait") + unseen.count("pause") + unseen.count("discard"), 0);
+    EXPECT_EQ(unseen.output.find("Hit any key"), std::string::npos);
+    EXPECT_EQ(unseen.keysDiscarded, 0) << "keys meant for someone else stay where they are";
+    EXPECT_EQ(unseen.count("restore"), 1);
+  }
+}
+
 }  // namespace
 }  // namespace tiksweep

@@ -2,8 +2,9 @@
 // link stops the run right after the banner, before anything is touched. At a terminal the stop
 // shows its report, asks for a key, drops what was typed before it asked, and ends with status 1
 // on the first key after, whichever key: Ctrl-C and Ctrl-\ give no signal then; the line for
-// standard error comes after that. With input or output redirected it does not wait. (A termination or stop signal during the wait:
-// terminal_signals_test.cpp.)
+// standard error comes after that. With input or output redirected, or where nobody at the
+// terminal can answer for this process, it does not wait. (A termination or stop signal during
+// the wait: terminal_signals_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -132,6 +133,38 @@ TEST(ErrorStopAtTheTerminal, DoesNotWaitWhenInputOrOutputIsRedirected) {
       EXPECT_TRUE(shows(pane.capture(), kReportStart));
       EXPECT_FALSE(shows(pane.capture(), "Hit any key"));
     }
+  }
+}
+
+// Standard input and output both the terminal, yet nobody there can answer for this process:
+// a job in the background of an interactive shell (the key would belong to the foreground),
+// and a process in a session of its own, for which the terminal is not the controlling one.
+// The stop shows its report and ends at once, with the terminal as it was.
+TEST(ErrorStopAtTheTerminal, DoesNotWaitOutsideTheTerminalsForegroundProcessGroup) {
+  SKIP_WITHOUT_TMUX();
+  const std::string program = shellQuote(TIKSWEEP_BINARY) + " " + testing::kNoMinimumAge;
+  struct Start {
+    const char* title;
+    std::string command;
+  };
+  const Start kStarts[] = {
+      // Job control on, so the run gets a process group of its own in the background.
+      {"in the background", "sh -mc " + shellQuote(program + " & wait $!")},
+      {"in a session of its own", "setsid -w " + program},
+  };
+  for (const Start& start : kStarts) {
+    SCOPED_TRACE(start.title);
+    ScratchDir dir;
+    makeErrorStopDirectory(dir);
+    TmuxPane pane(80, 25);
+    pane.start(start.command, dir.path());
+    ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10))) << "it waited for a key";
+    EXPECT_EQ(pane.exitStatus(), 1);
+    EXPECT_TRUE(shows(pane.capture(), kReportStart));
+    EXPECT_FALSE(shows(pane.capture(), "Hit any key"));
+    EXPECT_EQ(pane.sttyAfter(), pane.sttyBefore());
+    EXPECT_TRUE(pane.cursor().visible);
+    EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
   }
 }
 

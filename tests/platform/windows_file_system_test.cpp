@@ -124,6 +124,10 @@ TEST_F(WindowsFileSystemTest, FindsNamesInTheOemCodePageAndNoOthers) {
   EXPECT_EQ(unlistable, 2);
   EXPECT_EQ(found("Q-*.*", &unlistable), std::vector<std::string>{});
   EXPECT_EQ(unlistable, 1) << "a queue file the listing cannot name must not go unnoticed";
+  FindBuffer buffer;
+  EXPECT_EQ(fs.findFirst(dir.file("Q-*.*"), 0x27, buffer), RequestStatus::failure(dos::kFileNotFound));
+  EXPECT_EQ(buffer.firstUnlistableName, "Q-?.OUT");
+  EXPECT_EQ(buffer.firstUnlistableReason, "a character code page 437 cannot hold");
 
   // A found name, in code-page bytes, reaches its file.
   std::uint8_t attributes = 0xFF;
@@ -154,6 +158,12 @@ TEST_F(WindowsFileSystemTest, PassesOverAMatchingNameNoSlotCarries) {
   int unlistable = -1;
   EXPECT_EQ(found("*.TIC", &unlistable), (std::vector<std::string>{"A.TIC", "B.TIC.TIC", "SPACE .TIC"}));
   EXPECT_EQ(unlistable, 1);
+  // Named as the directory holds it; its length says why, as it does on Linux.
+  dir.write("q-thirteen.bytes");
+  FindBuffer buffer;
+  EXPECT_EQ(fs.findFirst(dir.file("Q-*.*"), 0x27, buffer), RequestStatus::failure(dos::kFileNotFound));
+  EXPECT_EQ(buffer.firstUnlistableName, "q-thirteen.bytes");
+  EXPECT_EQ(buffer.firstUnlistableReason, "");
 }
 
 TEST_F(WindowsFileSystemTest, TellsAMissingFileFromAMissingDirectory) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace tiksweep {
 namespace {
@@ -24,6 +25,30 @@ TEST(WindowsNames, OnlyANameThatReachesItsOwnEntryIsAddressable) {
         L"LPT1.X", L"lpt9.tic", L"COM\u00B9.TIC", L"LPT\u00B2", L"lpt\u00B3.tic", L"CONIN$",
         L"conout$.tic"})
     EXPECT_FALSE(windowsCanAddress(name)) << testing::PrintToString(name);
+}
+
+// The stop for a queue file so named tells the operator which of these it is.
+TEST(WindowsNames, SaysWhyANameCannotBeAddressed) {
+  struct Refusal {
+    std::wstring name;
+    std::string_view why;
+  };
+  const Refusal kRefusals[] = {
+      {L"Q-X.", "a name ending in a dot or a space"},
+      {L"A.TIC ", "a name ending in a dot or a space"},
+      {L"...", "a name ending in a dot or a space"},
+      {L"Q-z:X", "a character Windows does not allow in a name"},
+      {L"Q-A|B.1", "a character Windows does not allow in a name"},
+      {L"..\\X.TIC", "a character Windows does not allow in a name"},
+      {L"SUB/X.TIC", "a character Windows does not allow in a name"},
+      {L"A\u0001B.TIC", "a character Windows does not allow in a name"},
+      {L"CON.TIC", "a name Windows keeps for a device"},
+      {L"lpt\u00B3.tic", "a name Windows keeps for a device"},
+      {L"", "an empty name"},
+      {L"Q-1", ""},
+  };
+  for (const Refusal& c : kRefusals)
+    EXPECT_EQ(whyWindowsCannotAddress(c.name), c.why) << testing::PrintToString(c.name);
 }
 
 struct Folding {

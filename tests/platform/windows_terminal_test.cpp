@@ -8,10 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/error_stop.h"
+#include "console/sequential_files.h"
+#include "support/fake_file_system.h"
 #include "support/scratch_dir.h"
 #include "windows/headless_console.h"
 
@@ -40,6 +46,44 @@ class StandardOutputAs {
 
  private:
   HANDLE previous_;
+};
+
+// Standard input handed to handle for the scope, and given back after.
+class StandardInputAs {
+ public:
+  explicit StandardInputAs(HANDLE handle) : previous_(GetStdHandle(STD_INPUT_HANDLE)) {
+    SetStdHandle(STD_INPUT_HANDLE, handle);
+  }
+  ~StandardInputAs() { SetStdHandle(STD_INPUT_HANDLE, previous_); }
+  StandardInputAs(const StandardInputAs&) = delete;
+  StandardInputAs& operator=(const StandardInputAs&) = delete;
+
+ private:
+  HANDLE previous_;
+};
+
+// The process in a window station of its own for the scope: one that no user sees, as a task
+// run whether or not its user is logged on, or a service, gets.
+class UnseenWindowStation {
+ public:
+  UnseenWindowStation()
+      : previous_(GetProcessWindowStation()),
+        station_(CreateWindowStationW(nullptr, 0, WINSTA_ALL_ACCESS, nullptr)) {
+    entered_ = station_ != nullptr && SetProcessWindowStation(station_);
+  }
+  ~UnseenWindowStation() {
+    if (entered_) SetProcessWindowStation(previous_);
+    if (station_ != nullptr) CloseWindowStation(station_);
+  }
+  UnseenWindowStation(const UnseenWindowStation&) = delete;
+  UnseenWindowStation& operator=(const UnseenWindowStation&) = delete;
+
+  bool entered() const { return entered_; }
+
+ private:
+  HWINSTA previous_;
+  HWINSTA station_;
+  bool entered_ = false;
 };
 
 std::vector<ScreenCell> cellsOf(std::u32string_view glyphs, std::uint8_t attribute) {
@@ -347,6 +391,65 @@ TEST_F(WindowsTerminalOnAConsole, TheKeyWaitTakesOneKeyPressAndNothingElse) {
   EXPECT_EQ(console_.pendingInput(), 1u) << "the wait ends at the q and leaves the z";
   terminal.discardTypedKeys();
   EXPECT_EQ(console_.pendingInput(), 0u);
+}
+
+// Wine gives every process the window station WinSta0 marked visible (WSF_VISIBLE), with a
+// display or without one, and a window station a process creates is not marked: the test
+// process stands for a scheduled run by moving into one of its own.
+struct AnswerCase {
+  const char* title;
+  bool inputIsConsole;
+  bool unseenStation;
+  bool canAnswer;
+};
+
+TEST_F(WindowsTerminalOnAConsole, SomeoneCanAnswerOnlyAtAConsoleInTheVisibleWindowStation) {
+  const AnswerCase kCases[] = {
+      {"a console in WinSta0", true, false, true},
+      {"input from NUL", false, false, false},
+      {"a console in a window station nobody sees", true, true, false},
+      {"input from NUL in a window station nobody sees", false, true, false},
+  };
+  const HANDLE nul = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(nul, INVALID_HANDLE_VALUE);
+  for (const AnswerCase& c : kCases) {
+    SCOPED_TRACE(c.title);
+    std::optional<UnseenWindowStation> unseen;
+    if (c.unseenStation) {
+      unseen.emplace();
+      ASSERT_TRUE(unseen->entered()) << GetLastError();
+    }
+    std::optional<StandardInputAs> redirected;
+    if (!c.inputIsConsole) redirected.emplace(nul);
+    WindowsTerminal terminal;
+    EXPECT_EQ(terminal.personCanAnswer(), c.canAnswer);
+  }
+  CloseHandle(nul);
+}
+
+// The error stop of a scheduled run: the report reaches the console, no prompt follows, and
+// the stop ends without a key. Were it to wait, a key sent after a while ends the wait, and the
+// test fails instead of hanging.
+TEST_F(WindowsTerminalOnAConsole, TheErrorStopInAWindowStationNobodySeesEndsWithoutAKey) {
+  UnseenWindowStation unseen;
+  ASSERT_TRUE(unseen.entered()) << GetLastError();
+  testing::FakeFileSystem fileSystem;
+  OpenFileTable files(fileSystem);
+  WindowsTerminal terminal;
+  Console console(terminal);
+  ASSERT_EQ(console.route(), Console::Route::screen);
+  auto stopped = std::async(std::launch::async, [&] {
+    return errorStop(console, files, RunError(70, Location{0x0102, 0x0304}));
+  });
+  const bool endedAlone = stopped.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!endedAlone) console_.key(L'q', 'Q');
+  EXPECT_TRUE(endedAlone) << "it waited for a key";
+  EXPECT_EQ(stopped.get(), 1);
+  EXPECT_EQ(console_.text(kLeft, kTop + 1, 57),
+            "Permission denied in module TIKSWEEP at address 0102:0304");
+  for (int row = 0; row < 25; ++row)
+    EXPECT_EQ(console_.text(kLeft, kTop + row, 80).find("Hit any key"), std::string::npos) << row;
 }
 
 // The console layer's size rule on the window of a real console: at least 80 x 16 gets the

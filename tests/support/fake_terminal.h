@@ -23,6 +23,8 @@ class FakeTerminal : public Terminal {
   bool escapes = true;
   bool utf8 = true;
   bool foreground = true;
+  // What personCanAnswer says: false for a console nobody sees (a scheduled run).
+  bool answerable = true;
   // Standard error: whether it goes to the terminal standard output is, and what it got.
   bool errorOnOutputTerminal = false;
   std::string errors;
@@ -71,6 +73,7 @@ class FakeTerminal : public Terminal {
   void restoreScreen(int row, int column) override;
   void enterRunMode(bool drawsScreen) override;
   void restoreMode() override;
+  bool personCanAnswer() override { return answerable; }
   void pause() override { events.push_back("pause"); }
   void discardTypedKeys() override;
   void waitForKey() override { events.push_back("wait"); }

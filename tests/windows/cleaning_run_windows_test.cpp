@@ -142,6 +142,8 @@ TEST(CleaningRunOnWindows, AQueueFileTheOemCodePageCannotNameStopsTheRunBeforeAn
   dir.write("B.TIC", "");
   const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
   expectErrorStop(result, "Bad file name");
+  EXPECT_EQ(result.errors,
+            "tiksweep: Q-?.OUT: Bad file name (error 64): a character code page 437 cannot hold\r\n");
   EXPECT_EQ(result.output.find("DELETING"), std::string::npos) << result.output;
   EXPECT_TRUE(dir.exists("A.TIC"));
   EXPECT_TRUE(dir.exists("B.TIC"));
@@ -243,8 +245,10 @@ TEST(CleaningRunOnWindows, SlashQuestionMarkIsHelpThatSpeaksOfWindows) {
   EXPECT_EQ(help.exitStatus, 0) << help.errors;
   EXPECT_EQ(help.output.rfind("Usage: tiksweep [-n] [-C DIR]", 0), 0u) << help.output;
   for (const char* told : {"tiksweep --help | -h | /?\r\n", "Letter\r\ncase is ignored",
-                           "schtasks /create /tn Tiksweep /sc hourly /tr \"C:\\Tools\\tiksweep.exe -C "
-                           "D:\\DB\\OUTBOUND --min-age=60 --log=D:\\DB\\tiksweep.log\"\r\n",
+                           "  schtasks /create /tn Tiksweep /sc hourly ^\r\n"
+                           "    /tr \"cmd /c \\\"C:\\Tools\\tiksweep.exe -C D:\\DB\\OUTBOUND ^\r\n"
+                           "    --min-age=60 --log=D:\\DB\\tiksweep.log ^<NUL ^>NUL\\\"\"\r\n",
+                           "only when a person at a visible console can\r\nanswer it",
                            "%ERRORLEVEL%", "if errorlevel 1 echo"})
     EXPECT_NE(help.output.find(told), std::string::npos) << told;
   EXPECT_EQ(help.output.find("case matters"), std::string::npos);

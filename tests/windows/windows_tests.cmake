@@ -69,3 +69,11 @@ add_test(NAME wine.differential
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/differential_check $<TARGET_FILE:tiksweep>
           ${TIKSWEEP_WINE_PREFIX} ${TIKSWEEP_WINE} ${TIKSWEEP_LINUX_PROGRAM})
 set_tests_properties(wine.differential PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+
+# The help that /? shows, README.txt and the manual as the package holds them (both made by the
+# build, see cmake/packaging-windows.cmake): no line wider than 79 columns.
+add_test(NAME wine.text_widths
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/text_widths_check $<TARGET_FILE:tiksweep>
+          ${TIKSWEEP_WINE_PREFIX} ${TIKSWEEP_WINE} ${PROJECT_BINARY_DIR}/package-texts/README.txt
+          ${PROJECT_BINARY_DIR}/package-texts/tiksweep.txt)
+set_tests_properties(wine.text_widths PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 120)
