@@ -41,14 +41,28 @@ def outcomeOf(status, stdoutPath):
 class Mailer(threading.Thread):
     """Makes changes to one queue directory at a steady rate until stopped, and keeps count of
     the TIC files its lines name. A TIC file is always written and closed before any line names
-    it; the line follows 0 to 5 ms later (lineMs)."""
+    it; the line follows 0 to 5 ms later (lineMs).
+
+    Two changes name nothing new and take nothing away, so what is named stays kept.txt: the
+    in-place rewrite of a queue file naming a kept TIC file (cut to nothing, then its own bytes
+    again a line a write, pauseMs after each), and the busy mark (Q-X.OUT renamed to Q-X.BSY,
+    and back busyMs later; both names are queue files). Neither starts on a file another one is
+    still at, which would leave its bytes or its name other than they were."""
 
     kKinds = {"new": 35, "append": 25, "rewrite": 15, "rename": 10, "remove": 15}
+    # The mix of changes each mode's mailer draws from.
+    kModeKinds = {"live": kKinds, "pair": kKinds, "in-place": {"in-place": 1}, "busy": {"busy": 1}}
 
-    def __init__(self, directory, workload, rng, rate, lineMs):
+    def __init__(self, directory, workload, rng, rate, lineMs, kinds=kKinds, pauseMs=1.0,
+                 busyMs=(0.0, 5.0)):
         super().__init__(daemon=True)
         self.directory, self.rng, self.rate, self.lineMs = directory, rng, rate, lineMs
+        self.kinds, self.pauseMs, self.busyMs = kinds, pauseMs, busyMs
         self.named = set(workload.kept)  # TIC files some queue line names
+        # A change to a queue file that names nothing there could lose nothing.
+        self.namingQueueFiles = sorted(q for q, tic in workload.lines if tic in workload.kept)
+        self.inPlace = {}              # queue file being rewritten -> [open file, lines left, due]
+        self.busy = {}                 # queue file renamed to its busy name -> when it comes back
         self.lostBeforeRemoval = []    # named TIC files already gone when their queue file went
         self.serial = 1                # for the names it makes, which all fit a name slot
         self.stopping = threading.Event()
@@ -64,13 +78,16 @@ class Mailer(threading.Thread):
             while not self.stopping.is_set():
                 now = time.monotonic()
                 self.writeDueLines(now)
+                self.finishDue(now)
                 if now >= nextChange:
-                    self.change(self.rng.choices(list(self.kKinds), self.kKinds.values())[0], now)
+                    self.change(self.rng.choices(list(self.kinds), self.kinds.values())[0], now)
                     nextChange = now + self.interval()
-                wake = min([nextChange] + [due for due, _, _ in self.pending])
+                wake = min([nextChange] + [due for due, _, _ in self.pending] +
+                           [due for _, _, due in self.inPlace.values()] + list(self.busy.values()))
                 time.sleep(min(max(wake - time.monotonic(), 0), 0.001))
             # What it owes is written after the run, so the count of what is named is whole.
             self.writeDueLines(float("inf"))
+            self.finishDue(float("inf"))
         except Exception as error:  # reported by the soak, which must not hang on it
             self.error = error
 
@@ -82,6 +99,22 @@ class Mailer(threading.Thread):
         return f"{prefix}{self.serial - 1:0{digits}d}"
 
     def change(self, kind, now):
+        if kind in ("in-place", "busy"):
+            free = [q for q in self.namingQueueFiles if q not in self.inPlace and q not in self.busy]
+            if not free:
+                return
+            queueFile = self.rng.choice(free)
+            if kind == "in-place":
+                with open(self.path(queueFile), "rb") as source:
+                    lines = source.read().splitlines(keepends=True)
+                out = os.fdopen(os.open(self.path(queueFile), os.O_WRONLY | os.O_TRUNC), "wb")
+                self.inPlace[queueFile] = [out, lines, now]
+                self.finishDue(now)  # the first line follows the cut at once
+            else:
+                os.rename(self.path(queueFile), self.path(self.busyName(queueFile)))
+                self.busy[queueFile] = now + self.rng.uniform(*self.busyMs) / 1000.0
+            self.changes.append(time.monotonic())
+            return
         if kind in ("new", "append", "rewrite"):
             tic = self.fresh("M", 7) + ".TIC"
             self.writeFile(tic, f"Area FIDO-FILES\r\nFile {tic}\r\n".encode())
@@ -134,6 +167,27 @@ class Mailer(threading.Thread):
             self.named.add(tic)
             self.changes.append(time.monotonic())
 
+    def finishDue(self, now):
+        """Write the next line of every in-place rewrite that is due, closing a file whose last
+        line is written, and give back the name of every busy file that is due."""
+        for queueFile, work in list(self.inPlace.items()):
+            out, lines, due = work
+            while due <= now and lines:
+                out.write(lines.pop(0))
+                out.flush()  # one write(2) a line, as a mailer writing line by line makes
+                due = work[2] = time.monotonic() + self.pauseMs / 1000.0
+            if not lines:
+                out.close()
+                del self.inPlace[queueFile]
+        for queueFile, due in list(self.busy.items()):
+            if due <= now:
+                os.rename(self.path(self.busyName(queueFile)), self.path(queueFile))
+                del self.busy[queueFile]
+
+    @staticmethod
+    def busyName(queueFile):
+        return os.path.splitext(queueFile)[0] + ".BSY"
+
     def path(self, name):
         return os.path.join(self.directory, name)
 
@@ -164,7 +218,8 @@ def soakRun(options, rng, setting, number, directory):
     """One run of setting on the aged copy in directory; prints it and records it."""
     # A generator of its own, so that the seed gives the same mailer whatever the timing.
     mailer = Mailer(directory, setting.workload, random.Random(rng.random()), setting.rate,
-                    options.line_ms)
+                    options.line_ms, Mailer.kModeKinds[setting.mode], options.pause_ms,
+                    options.busy_ms)
     argv = [options.binary] + options.program_arg
     env = dict(os.environ, LC_ALL="C")
     mailer.start()
@@ -226,13 +281,19 @@ def parseArguments(argv):
     add = parser.add_argument
     add("binary", nargs="?", default=defaultBinary(), help="the program under test")
     add("--runs", type=int, default=20, help="runs per setting")
-    add("--modes", default="live,pair", help="live (a mailer), pair (and a second run)")
+    add("--modes", default="live,pair", help="live (a mailer), pair (and a second run), "
+        "in-place (a mailer rewriting queue files in place), busy (a mailer renaming queue "
+        "files to .BSY and back)")
     add("--rates", type=numbers, default="1,10,50", help="the mailer's changes a second")
     add("--queue-sizes", type=lambda t: numbers(t, int), default="50,5000",
         help="queue files (and TIC files) of the workloads")
     add("--pair-rate", type=float, default=10.0, help="pair mode's rate, on the largest size")
     add("--line-ms", type=numbers, default="0:5",
         help="LOW:HIGH ms from a TIC file to the line naming it")
+    add("--pause-ms", type=float, default=1.0,
+        help="ms after each line of an in-place rewrite")
+    add("--busy-ms", type=numbers, default="0:5",
+        help="LOW:HIGH ms a queue file keeps its busy name")
     add("--age", type=float, default=61.0,
         help="seconds the copies age, past the program's default minimum age")
     add("--need", type=int, help="runs of a setting that must complete (default 95 %% of them)")
@@ -244,13 +305,15 @@ def parseArguments(argv):
     options = parser.parse_args(argv)
     options.binary = requireExecutable(parser, options.binary)
     options.modes = [m.strip() for m in options.modes.split(",") if m.strip()]
-    if not options.modes or set(options.modes) - {"live", "pair"}:
-        parser.error("modes are live and pair")
+    if not options.modes or set(options.modes) - set(Mailer.kModeKinds):
+        parser.error("modes are " + ", ".join(Mailer.kModeKinds))
     if options.runs < 1 or not options.rates or not options.queue_sizes or \
-            min(options.rates + [options.pair_rate]) <= 0 or len(options.line_ms) not in (1, 2):
+            min(options.rates + [options.pair_rate]) <= 0 or \
+            len(options.line_ms) not in (1, 2) or len(options.busy_ms) not in (1, 2):
         parser.error("--runs, --rates (above 0) and --queue-sizes need at least one value, "
-                     "--line-ms one or two")
+                     "--line-ms and --busy-ms one or two")
     options.line_ms = (options.line_ms[0], options.line_ms[-1])
+    options.busy_ms = (options.busy_ms[0], options.busy_ms[-1])
     options.need = options.need or (options.runs * 95 + 99) // 100
     return options
 
@@ -262,14 +325,17 @@ def main(argv=None):
         rng = random.Random(options.seed)
         workloads = {size: Workload.make(os.path.join(workRoot, f"workload-{size}"), size, size,
                                          nameOnce=True) for size in options.queue_sizes}
-        settings = [Setting("live", workloads[size], rate) for size in options.queue_sizes
-                    for rate in options.rates] if "live" in options.modes else []
+        settings = [Setting(mode, workloads[size], rate)
+                    for mode in ("live", "in-place", "busy") if mode in options.modes
+                    for size in options.queue_sizes for rate in options.rates]
         if "pair" in options.modes:
             settings.append(Setting("pair", workloads[max(options.queue_sizes)],
                                     options.pair_rate))
         print(f"Binary:   {options.binary} {' '.join(options.program_arg)}".rstrip())
         print(f"Mailer:   steady rates, lines {options.line_ms[0]:g}-{options.line_ms[1]:g} ms "
-              f"after their TIC files; scratch {workRoot}; seed {options.seed}", flush=True)
+              f"after their TIC files; in-place lines {options.pause_ms:g} ms apart; busy "
+              f"{options.busy_ms[0]:g}-{options.busy_ms[1]:g} ms; scratch {workRoot}; seed "
+              f"{options.seed}", flush=True)
         # Every copy first, then they age: a run with the default minimum age sees the old
         # orphans as old.
         for index, setting in enumerate(settings):
