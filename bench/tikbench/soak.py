@@ -12,12 +12,13 @@ import collections
 import os
 import random
 import shutil
+import subprocess
 import sys
 import tempfile
 import threading
 import time
 
-from .common import BenchmarkError, defaultBinary, requireExecutable
+from .common import BenchmarkError, defaultBinary, printTable, requireExecutable
 from .runner import finish, spawn
 from .workload import Workload, readReport
 
@@ -203,15 +204,33 @@ class Mailer(threading.Thread):
 
 
 class Setting:
-    """One mode, queue size and rate: its copies and its records (outcome of the first run, of
-    the second or None, lost, old orphans left)."""
+    """One file system, mode, queue size and rate: its records (outcome of the first run, of the
+    second or None, lost, old orphans left)."""
 
-    def __init__(self, mode, workload, rate):
-        self.mode, self.workload, self.rate = mode, workload, rate
-        self.copies, self.records = [], []
+    def __init__(self, fileSystem, mode, workload, rate):
+        self.fileSystem, self.mode, self.workload, self.rate = fileSystem, mode, workload, rate
+        self.records = []
 
     def __str__(self):
-        return f"{self.mode}, {len(self.workload.queueNames)} queue files, {self.rate:g} changes/s"
+        return (f"{self.mode}, {len(self.workload.queueNames)} queue files, {self.rate:g} "
+                f"changes/s, {self.fileSystem}")
+
+
+def fileSystemOf(directory):
+    """"tmpfs /dev/shm": the type of the file system directory is on, and directory."""
+    path, best, kind = os.path.realpath(directory), "", "?"
+    try:
+        with open("/proc/self/mounts") as mounts:
+            for line in mounts:
+                fields = line.split()
+                # A mount point with a space in it is written with \040.
+                point = fields[1].replace("\\040", " ")
+                if (path == point or path.startswith(point.rstrip("/") + "/")) and \
+                        len(point) >= len(best):
+                    best, kind = point, fields[2]
+    except OSError:
+        pass
+    return f"{kind} {directory}"
 
 
 def soakRun(options, rng, setting, number, directory):
@@ -254,21 +273,32 @@ def soakRun(options, rng, setting, number, directory):
 
 
 def summarize(setting, need):
-    """The summary lines of one setting, and whether it held to the targets."""
+    """The summary row of one setting, its lines of why runs stopped, and whether it held to the
+    targets: no TIC file lost and every old orphan deleted in every completed run, and in live
+    and pair modes at least need runs completed (a mailer that rewrites or marks busy the files
+    a run reads may stop it as often as it likes, as long as it loses nothing)."""
     completed = [r for r in setting.records if r[0] == "normal end"]
     lost = sum(len(r[2]) for r in setting.records)
     swept = sum(1 for r in completed if r[3] == 0)
+    orphans = len(setting.workload.orphans)
 
     def tally(outcomes):
         return ", ".join(f"{why} {n}" for why, n in collections.Counter(outcomes).most_common())
 
+    row = [setting.mode, len(setting.workload.queueNames), f"{setting.rate:g}",
+           setting.fileSystem, len(setting.records), len(completed),
+           sum(1 for r in setting.records if r[2]), lost,
+           sum(orphans - r[3] for r in setting.records), swept]
     stops = tally(r[0] for r in setting.records if r[0] != "normal end")
-    lines = [f"{setting}: {len(completed)} of {len(setting.records)} runs completed"
-             + (f" ({stops})" if stops else "") + f"; all {len(setting.workload.orphans)} old "
-             f"orphans deleted in {swept} of {len(completed)}; {lost} lost"]
+    lines = [f"  {setting}: stopped {stops}"] if stops else []
     if setting.mode == "pair":
-        lines.append("  second runs: " + tally(r[1] for r in setting.records))
-    return lost, lost == 0 and len(completed) >= need and swept == len(completed), lines
+        lines.append(f"  {setting}: second runs {tally(r[1] for r in setting.records)}")
+    enough = len(completed) >= need or setting.mode not in ("live", "pair")
+    return lost, lost == 0 and enough and swept == len(completed), row, lines
+
+
+kSummaryHeaders = ["mode", "queue files", "changes/s", "file system", "runs", "completed",
+                   "runs losing", "lost", "old orphans deleted", "runs deleting all"]
 
 
 def parseArguments(argv):
@@ -298,7 +328,10 @@ def parseArguments(argv):
         help="seconds the copies age, past the program's default minimum age")
     add("--need", type=int, help="runs of a setting that must complete (default 95 %% of them)")
     add("--seed", type=int, default=1, help="seed of the mailer's timing")
-    add("--workdir", help="where the scratch directory goes (default $TMPDIR)")
+    add("--workdir", action="append",
+        help="where a scratch directory goes (default $TMPDIR); once per file system to soak")
+    add("--batch", type=int, default=100,
+        help="copies made and aged at a time (each the workload's size on the file system)")
     add("--keep", action="store_true", help="keep every run's directory")
     add("--program-arg", action="append", default=[], help="an argument for the program")
     add("--timeout", type=float, default=60.0, help="seconds before a run counts as hung")
@@ -314,53 +347,87 @@ def parseArguments(argv):
                      "--line-ms and --busy-ms one or two")
     options.line_ms = (options.line_ms[0], options.line_ms[-1])
     options.busy_ms = (options.busy_ms[0], options.busy_ms[-1])
+    options.workdir = options.workdir or [None]
+    if options.batch < 1:
+        parser.error("--batch must be at least 1")
     options.need = options.need or (options.runs * 95 + 99) // 100
     return options
 
 
+def makeCopies(batch, age):
+    """Copy the workload of each (setting, directory) in batch; gives when they are old enough."""
+    for setting, directory in batch:
+        setting.workload.copyTo(directory)
+    # On a disk, the copies' write-back lands in the aging rather than in the runs.
+    for root in sorted({os.path.dirname(directory) for _, directory in batch}):
+        subprocess.run(["sync", "-f", root], check=False)
+    return time.monotonic() + age
+
+
 def main(argv=None):
     options = parseArguments(argv)
-    workRoot = tempfile.mkdtemp(prefix="tiksweep-soak-", dir=options.workdir)
+    workRoots, settings = [], []
+    summaries, totalLost, held, failure = [], 0, True, None
     try:
-        rng = random.Random(options.seed)
-        workloads = {size: Workload.make(os.path.join(workRoot, f"workload-{size}"), size, size,
-                                         nameOnce=True) for size in options.queue_sizes}
-        settings = [Setting(mode, workloads[size], rate)
-                    for mode in ("live", "in-place", "busy") if mode in options.modes
-                    for size in options.queue_sizes for rate in options.rates]
-        if "pair" in options.modes:
-            settings.append(Setting("pair", workloads[max(options.queue_sizes)],
-                                    options.pair_rate))
+        for workdir in options.workdir:
+            workRoots.append(tempfile.mkdtemp(prefix="tiksweep-soak-", dir=workdir))
+            fileSystem = fileSystemOf(workdir or os.path.dirname(workRoots[-1]))
+            workloads = {size: Workload.make(os.path.join(workRoots[-1], f"workload-{size}"),
+                                             size, size, nameOnce=True)
+                         for size in options.queue_sizes}
+            settings += [Setting(fileSystem, mode, workloads[size], rate)
+                         for mode in ("live", "in-place", "busy") if mode in options.modes
+                         for size in options.queue_sizes for rate in options.rates]
+            if "pair" in options.modes:
+                settings.append(Setting(fileSystem, "pair", workloads[max(options.queue_sizes)],
+                                        options.pair_rate))
         print(f"Binary:   {options.binary} {' '.join(options.program_arg)}".rstrip())
         print(f"Mailer:   steady rates, lines {options.line_ms[0]:g}-{options.line_ms[1]:g} ms "
               f"after their TIC files; in-place lines {options.pause_ms:g} ms apart; busy "
-              f"{options.busy_ms[0]:g}-{options.busy_ms[1]:g} ms; scratch {workRoot}; seed "
-              f"{options.seed}", flush=True)
-        # Every copy first, then they age: a run with the default minimum age sees the old
-        # orphans as old.
+              f"{options.busy_ms[0]:g}-{options.busy_ms[1]:g} ms; scratch "
+              f"{', '.join(workRoots)}; seed {options.seed}", flush=True)
+        rng = random.Random(options.seed)
+        runs = []
         for index, setting in enumerate(settings):
-            for number in range(1, options.runs + 1):
-                directory = os.path.join(workRoot, f"{index:02d}-{setting.mode}-{number:03d}")
-                setting.workload.copyTo(directory)
-                setting.copies.append(directory)
-        print(f"Copies:   {options.runs * len(settings)} made; aging {options.age:g} s",
-              flush=True)
-        time.sleep(options.age)
-        summaries, totalLost, held = [], 0, True
-        for setting in settings:
-            for number, directory in enumerate(setting.copies, start=1):
-                soakRun(options, rng, setting, number, directory)
-            lost, settingHeld, lines = summarize(setting, options.need)
-            totalLost, held, summaries = totalLost + lost, held and settingHeld, summaries + lines
-        print("\n" + "\n".join(summaries))
-        print(f"Total lost: {totalLost}; targets ({options.need} of {options.runs} completed, "
-              f"old orphans deleted, 0 lost): {'held' if held else 'MISSED'}")
-        return 0 if held else 1
+            root = os.path.dirname(setting.workload.root)
+            runs += [(setting, os.path.join(root, f"{index:02d}-{setting.mode}-{number:05d}"))
+                     for number in range(1, options.runs + 1)]
+        batches = [runs[i:i + options.batch] for i in range(0, len(runs), options.batch)]
+        # A run with the default minimum age must see the old orphans as old, and every copy
+        # of a long soak would not fit: the next batch is copied, and ages, while this one
+        # runs, never during a run.
+        ready = makeCopies(batches[0], options.age)
+        for number, batch in enumerate(batches, start=1):
+            print(f"Copies:   batch {number} of {len(batches)}, {len(batch)} copies; aging "
+                  f"{options.age:g} s", flush=True)
+            nextReady = makeCopies(batches[number], options.age) if number < len(batches) \
+                else None
+            time.sleep(max(ready - time.monotonic(), 0))
+            for setting, directory in batch:
+                soakRun(options, rng, setting, len(setting.records) + 1, directory)
+            ready = nextReady
     except BenchmarkError as error:
-        print(f"soak: {error}", file=sys.stderr)
-        return 2
+        failure = error
     finally:
-        if options.keep:
-            print(f"Scratch directory kept: {workRoot}")
-        else:
-            shutil.rmtree(workRoot, ignore_errors=True)
+        rows = []
+        for setting in settings:
+            if setting.records:
+                lost, settingHeld, row, lines = summarize(setting, options.need)
+                totalLost, held = totalLost + lost, held and settingHeld
+                rows.append(row)
+                summaries += lines
+        if rows:
+            print()
+            printTable(rows, kSummaryHeaders)
+            print("\n".join(summaries))
+        for workRoot in workRoots:
+            if options.keep:
+                print(f"Scratch directory kept: {workRoot}")
+            else:
+                shutil.rmtree(workRoot, ignore_errors=True)
+    if failure is not None:
+        print(f"soak: {failure}", file=sys.stderr)
+        return 2
+    print(f"Total lost: {totalLost}; targets (0 lost, old orphans deleted, in live and pair "
+          f"{options.need} of {options.runs} completed): {'held' if held else 'MISSED'}")
+    return 0 if held else 1
