@@ -139,6 +139,31 @@ class ChangesThatNameNothingNewTest(unittest.TestCase):
                 self.assertEqual(mailer.named, {"T1.TIC", "T2.TIC"})
 
 
+class SummaryTest(unittest.TestCase):
+    def testRowAndTargetsOfASetting(self):
+        workload = types.SimpleNamespace(queueNames={"Q-1.OUT", "Q-2.OUT"},
+                                         orphans={"T2.TIC", "T4.TIC"})
+        kept = "the queue kept changing during the run"
+        # records: outcome, second outcome, lost, old orphans left
+        stopped = [("normal end", None, [], 0), (kept, None, [], 2)]
+        lost = [("normal end", None, ["T1.TIC", "T3.TIC"], 0), ("normal end", None, [], 0)]
+        unswept = [("normal end", None, [], 1), ("normal end", None, [], 0)]
+        table = [
+            # mode, records, need: the row's counts from runs on, whether the targets held
+            ("live", stopped, 2, [2, 1, 0, 0, 2, 1], False),
+            ("in-place", stopped, 2, [2, 1, 0, 0, 2, 1], True),  # a stop is no loss here
+            ("busy", lost, 1, [2, 2, 1, 2, 4, 2], False),
+            ("busy", unswept, 1, [2, 2, 0, 0, 3, 1], False),
+        ]
+        for mode, records, need, counts, held in table:
+            with self.subTest(mode=mode, records=records):
+                setting = soak.Setting("tmpfs /dev/shm", mode, workload, 50)
+                setting.records = records
+                _, settingHeld, row, _ = soak.summarize(setting, need)
+                self.assertEqual(row, [mode, 2, "50", "tmpfs /dev/shm"] + counts)
+                self.assertEqual(settingHeld, held)
+
+
 class OutcomeTest(unittest.TestCase):
     kNormalEnd = (b"Number of Queue Records =  1 \r\n"
                   b"Processing Queue Record Q-0001.OUT  \r\n"
