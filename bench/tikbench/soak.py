@@ -101,7 +101,8 @@ class Mailer(threading.Thread):
 
     def change(self, kind, now):
         if kind in ("in-place", "busy"):
-            free = [q for q in self.namingQueueFiles if q not in self.inPlace and q not in self.busy]
+            free = [q for q in self.namingQueueFiles
+                    if q not in self.inPlace and q not in self.busy]
             if not free:
                 return
             queueFile = self.rng.choice(free)
