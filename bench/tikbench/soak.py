@@ -12,12 +12,13 @@ import collections
 import os
 import random
 import shutil
+import subprocess
 import sys
 import tempfile
 import threading
 import time
 
-from .common import BenchmarkError, defaultBinary, requireExecutable
+from .common import BenchmarkError, defaultBinary, printTable, requireExecutable
 from .runner import finish, spawn
 from .workload import Workload, readReport
 
@@ -41,14 +42,28 @@ def outcomeOf(status, stdoutPath):
 class Mailer(threading.Thread):
     """Makes changes to one queue directory at a steady rate until stopped, and keeps count of
     the TIC files its lines name. A TIC file is always written and closed before any line names
-    it; the line follows 0 to 5 ms later (lineMs)."""
+    it; the line follows 0 to 5 ms later (lineMs).
+
+    Two changes name nothing new and take nothing away, so what is named stays kept.txt: the
+    in-place rewrite of a queue file naming a kept TIC file (cut to nothing, then its own bytes
+    again a line a write, pauseMs after each), and the busy mark (Q-X.OUT renamed to Q-X.BSY,
+    and back busyMs later; both names are queue files). Neither starts on a file another one is
+    still at, which would leave its bytes or its name other than they were."""
 
     kKinds = {"new": 35, "append": 25, "rewrite": 15, "rename": 10, "remove": 15}
+    # The mix of changes each mode's mailer draws from.
+    kModeKinds = {"live": kKinds, "pair": kKinds, "in-place": {"in-place": 1}, "busy": {"busy": 1}}
 
-    def __init__(self, directory, workload, rng, rate, lineMs):
+    def __init__(self, directory, workload, rng, rate, lineMs, kinds=kKinds, pauseMs=1.0,
+                 busyMs=(0.0, 5.0)):
         super().__init__(daemon=True)
         self.directory, self.rng, self.rate, self.lineMs = directory, rng, rate, lineMs
+        self.kinds, self.pauseMs, self.busyMs = kinds, pauseMs, busyMs
         self.named = set(workload.kept)  # TIC files some queue line names
+        # A change to a queue file that names nothing there could lose nothing.
+        self.namingQueueFiles = sorted(q for q, tic in workload.lines if tic in workload.kept)
+        self.inPlace = {}              # queue file being rewritten -> [open file, lines left, due]
+        self.busy = {}                 # queue file renamed to its busy name -> when it comes back
         self.lostBeforeRemoval = []    # named TIC files already gone when their queue file went
         self.serial = 1                # for the names it makes, which all fit a name slot
         self.stopping = threading.Event()
@@ -64,13 +79,16 @@ class Mailer(threading.Thread):
             while not self.stopping.is_set():
                 now = time.monotonic()
                 self.writeDueLines(now)
+                self.finishDue(now)
                 if now >= nextChange:
-                    self.change(self.rng.choices(list(self.kKinds), self.kKinds.values())[0], now)
+                    self.change(self.rng.choices(list(self.kinds), self.kinds.values())[0], now)
                     nextChange = now + self.interval()
-                wake = min([nextChange] + [due for due, _, _ in self.pending])
+                wake = min([nextChange] + [due for due, _, _ in self.pending] +
+                           [due for _, _, due in self.inPlace.values()] + list(self.busy.values()))
                 time.sleep(min(max(wake - time.monotonic(), 0), 0.001))
             # What it owes is written after the run, so the count of what is named is whole.
             self.writeDueLines(float("inf"))
+            self.finishDue(float("inf"))
         except Exception as error:  # reported by the soak, which must not hang on it
             self.error = error
 
@@ -82,6 +100,23 @@ class Mailer(threading.Thread):
         return f"{prefix}{self.serial - 1:0{digits}d}"
 
     def change(self, kind, now):
+        if kind in ("in-place", "busy"):
+            free = [q for q in self.namingQueueFiles
+                    if q not in self.inPlace and q not in self.busy]
+            if not free:
+                return
+            queueFile = self.rng.choice(free)
+            if kind == "in-place":
+                with open(self.path(queueFile), "rb") as source:
+                    lines = source.read().splitlines(keepends=True)
+                out = os.fdopen(os.open(self.path(queueFile), os.O_WRONLY | os.O_TRUNC), "wb")
+                self.inPlace[queueFile] = [out, lines, now]
+                self.finishDue(now)  # the first line follows the cut at once
+            else:
+                os.rename(self.path(queueFile), self.path(self.busyName(queueFile)))
+                self.busy[queueFile] = now + self.rng.uniform(*self.busyMs) / 1000.0
+            self.changes.append(time.monotonic())
+            return
         if kind in ("new", "append", "rewrite"):
             tic = self.fresh("M", 7) + ".TIC"
             self.writeFile(tic, f"Area FIDO-FILES\r\nFile {tic}\r\n".encode())
@@ -134,6 +169,27 @@ class Mailer(threading.Thread):
             self.named.add(tic)
             self.changes.append(time.monotonic())
 
+    def finishDue(self, now):
+        """Write the next line of every in-place rewrite that is due, closing a file whose last
+        line is written, and give back the name of every busy file that is due."""
+        for queueFile, work in list(self.inPlace.items()):
+            out, lines, due = work
+            while due <= now and lines:
+                out.write(lines.pop(0))
+                out.flush()  # one write(2) a line, as a mailer writing line by line makes
+                due = work[2] = time.monotonic() + self.pauseMs / 1000.0
+            if not lines:
+                out.close()
+                del self.inPlace[queueFile]
+        for queueFile, due in list(self.busy.items()):
+            if due <= now:
+                os.rename(self.path(self.busyName(queueFile)), self.path(queueFile))
+                del self.busy[queueFile]
+
+    @staticmethod
+    def busyName(queueFile):
+        return os.path.splitext(queueFile)[0] + ".BSY"
+
     def path(self, name):
         return os.path.join(self.directory, name)
 
@@ -149,22 +205,41 @@ class Mailer(threading.Thread):
 
 
 class Setting:
-    """One mode, queue size and rate: its copies and its records (outcome of the first run, of
-    the second or None, lost, old orphans left)."""
+    """One file system, mode, queue size and rate: its records (outcome of the first run, of the
+    second or None, lost, old orphans left)."""
 
-    def __init__(self, mode, workload, rate):
-        self.mode, self.workload, self.rate = mode, workload, rate
-        self.copies, self.records = [], []
+    def __init__(self, fileSystem, mode, workload, rate):
+        self.fileSystem, self.mode, self.workload, self.rate = fileSystem, mode, workload, rate
+        self.records = []
 
     def __str__(self):
-        return f"{self.mode}, {len(self.workload.queueNames)} queue files, {self.rate:g} changes/s"
+        return (f"{self.mode}, {len(self.workload.queueNames)} queue files, {self.rate:g} "
+                f"changes/s, {self.fileSystem}")
+
+
+def fileSystemOf(directory):
+    """"tmpfs /dev/shm": the type of the file system directory is on, and directory."""
+    path, best, kind = os.path.realpath(directory), "", "?"
+    try:
+        with open("/proc/self/mounts") as mounts:
+            for line in mounts:
+                fields = line.split()
+                # A mount point with a space in it is written with \040.
+                point = fields[1].replace("\\040", " ")
+                if (path == point or path.startswith(point.rstrip("/") + "/")) and \
+                        len(point) >= len(best):
+                    best, kind = point, fields[2]
+    except OSError:
+        pass
+    return f"{kind} {directory}"
 
 
 def soakRun(options, rng, setting, number, directory):
     """One run of setting on the aged copy in directory; prints it and records it."""
     # A generator of its own, so that the seed gives the same mailer whatever the timing.
     mailer = Mailer(directory, setting.workload, random.Random(rng.random()), setting.rate,
-                    options.line_ms)
+                    options.line_ms, Mailer.kModeKinds[setting.mode], options.pause_ms,
+                    options.busy_ms)
     argv = [options.binary] + options.program_arg
     env = dict(os.environ, LC_ALL="C")
     mailer.start()
@@ -199,21 +274,32 @@ def soakRun(options, rng, setting, number, directory):
 
 
 def summarize(setting, need):
-    """The summary lines of one setting, and whether it held to the targets."""
+    """The summary row of one setting, its lines of why runs stopped, and whether it held to the
+    targets: no TIC file lost and every old orphan deleted in every completed run, and in live
+    and pair modes at least need runs completed (a mailer that rewrites or marks busy the files
+    a run reads may stop it as often as it likes, as long as it loses nothing)."""
     completed = [r for r in setting.records if r[0] == "normal end"]
     lost = sum(len(r[2]) for r in setting.records)
     swept = sum(1 for r in completed if r[3] == 0)
+    orphans = len(setting.workload.orphans)
 
     def tally(outcomes):
         return ", ".join(f"{why} {n}" for why, n in collections.Counter(outcomes).most_common())
 
+    row = [setting.mode, len(setting.workload.queueNames), f"{setting.rate:g}",
+           setting.fileSystem, len(setting.records), len(completed),
+           sum(1 for r in setting.records if r[2]), lost,
+           sum(orphans - r[3] for r in setting.records), swept]
     stops = tally(r[0] for r in setting.records if r[0] != "normal end")
-    lines = [f"{setting}: {len(completed)} of {len(setting.records)} runs completed"
-             + (f" ({stops})" if stops else "") + f"; all {len(setting.workload.orphans)} old "
-             f"orphans deleted in {swept} of {len(completed)}; {lost} lost"]
+    lines = [f"  {setting}: stopped {stops}"] if stops else []
     if setting.mode == "pair":
-        lines.append("  second runs: " + tally(r[1] for r in setting.records))
-    return lost, lost == 0 and len(completed) >= need and swept == len(completed), lines
+        lines.append(f"  {setting}: second runs {tally(r[1] for r in setting.records)}")
+    enough = len(completed) >= need or setting.mode not in ("live", "pair")
+    return lost, lost == 0 and enough and swept == len(completed), row, lines
+
+
+kSummaryHeaders = ["mode", "queue files", "changes/s", "file system", "runs", "completed",
+                   "runs losing", "lost", "old orphans deleted", "runs deleting all"]
 
 
 def parseArguments(argv):
@@ -226,75 +312,123 @@ def parseArguments(argv):
     add = parser.add_argument
     add("binary", nargs="?", default=defaultBinary(), help="the program under test")
     add("--runs", type=int, default=20, help="runs per setting")
-    add("--modes", default="live,pair", help="live (a mailer), pair (and a second run)")
+    add("--modes", default="live,pair", help="live (a mailer), pair (and a second run), "
+        "in-place (a mailer rewriting queue files in place), busy (a mailer renaming queue "
+        "files to .BSY and back)")
     add("--rates", type=numbers, default="1,10,50", help="the mailer's changes a second")
     add("--queue-sizes", type=lambda t: numbers(t, int), default="50,5000",
         help="queue files (and TIC files) of the workloads")
     add("--pair-rate", type=float, default=10.0, help="pair mode's rate, on the largest size")
     add("--line-ms", type=numbers, default="0:5",
         help="LOW:HIGH ms from a TIC file to the line naming it")
+    add("--pause-ms", type=float, default=1.0,
+        help="ms after each line of an in-place rewrite")
+    add("--busy-ms", type=numbers, default="0:5",
+        help="LOW:HIGH ms a queue file keeps its busy name")
     add("--age", type=float, default=61.0,
         help="seconds the copies age, past the program's default minimum age")
     add("--need", type=int, help="runs of a setting that must complete (default 95 %% of them)")
     add("--seed", type=int, default=1, help="seed of the mailer's timing")
-    add("--workdir", help="where the scratch directory goes (default $TMPDIR)")
+    add("--workdir", action="append",
+        help="where a scratch directory goes (default $TMPDIR); once per file system to soak")
+    add("--batch", type=int, default=100,
+        help="copies made and aged at a time (each the workload's size on the file system)")
     add("--keep", action="store_true", help="keep every run's directory")
     add("--program-arg", action="append", default=[], help="an argument for the program")
     add("--timeout", type=float, default=60.0, help="seconds before a run counts as hung")
     options = parser.parse_args(argv)
     options.binary = requireExecutable(parser, options.binary)
     options.modes = [m.strip() for m in options.modes.split(",") if m.strip()]
-    if not options.modes or set(options.modes) - {"live", "pair"}:
-        parser.error("modes are live and pair")
+    if not options.modes or set(options.modes) - set(Mailer.kModeKinds):
+        parser.error("modes are " + ", ".join(Mailer.kModeKinds))
     if options.runs < 1 or not options.rates or not options.queue_sizes or \
-            min(options.rates + [options.pair_rate]) <= 0 or len(options.line_ms) not in (1, 2):
+            min(options.rates + [options.pair_rate]) <= 0 or \
+            len(options.line_ms) not in (1, 2) or len(options.busy_ms) not in (1, 2):
         parser.error("--runs, --rates (above 0) and --queue-sizes need at least one value, "
-                     "--line-ms one or two")
+                     "--line-ms and --busy-ms one or two")
     options.line_ms = (options.line_ms[0], options.line_ms[-1])
+    options.busy_ms = (options.busy_ms[0], options.busy_ms[-1])
+    options.workdir = options.workdir or [None]
+    if options.batch < 1:
+        parser.error("--batch must be at least 1")
     options.need = options.need or (options.runs * 95 + 99) // 100
     return options
 
 
+def makeCopies(batch, age):
+    """Copy the workload of each (setting, directory) in batch; gives when they are old enough."""
+    for setting, directory in batch:
+        setting.workload.copyTo(directory)
+    # On a disk, the copies' write-back lands in the aging rather than in the runs.
+    for root in sorted({os.path.dirname(directory) for _, directory in batch}):
+        subprocess.run(["sync", "-f", root], check=False)
+    return time.monotonic() + age
+
+
 def main(argv=None):
     options = parseArguments(argv)
-    workRoot = tempfile.mkdtemp(prefix="tiksweep-soak-", dir=options.workdir)
+    workRoots, settings = [], []
+    summaries, totalLost, held, failure = [], 0, True, None
     try:
-        rng = random.Random(options.seed)
-        workloads = {size: Workload.make(os.path.join(workRoot, f"workload-{size}"), size, size,
-                                         nameOnce=True) for size in options.queue_sizes}
-        settings = [Setting("live", workloads[size], rate) for size in options.queue_sizes
-                    for rate in options.rates] if "live" in options.modes else []
-        if "pair" in options.modes:
-            settings.append(Setting("pair", workloads[max(options.queue_sizes)],
-                                    options.pair_rate))
+        for workdir in options.workdir:
+            workRoots.append(tempfile.mkdtemp(prefix="tiksweep-soak-", dir=workdir))
+            fileSystem = fileSystemOf(workdir or os.path.dirname(workRoots[-1]))
+            workloads = {size: Workload.make(os.path.join(workRoots[-1], f"workload-{size}"),
+                                             size, size, nameOnce=True)
+                         for size in options.queue_sizes}
+            settings += [Setting(fileSystem, mode, workloads[size], rate)
+                         for mode in ("live", "in-place", "busy") if mode in options.modes
+                         for size in options.queue_sizes for rate in options.rates]
+            if "pair" in options.modes:
+                settings.append(Setting(fileSystem, "pair", workloads[max(options.queue_sizes)],
+                                        options.pair_rate))
         print(f"Binary:   {options.binary} {' '.join(options.program_arg)}".rstrip())
         print(f"Mailer:   steady rates, lines {options.line_ms[0]:g}-{options.line_ms[1]:g} ms "
-              f"after their TIC files; scratch {workRoot}; seed {options.seed}", flush=True)
-        # Every copy first, then they age: a run with the default minimum age sees the old
-        # orphans as old.
+              f"after their TIC files; in-place lines {options.pause_ms:g} ms apart; busy "
+              f"{options.busy_ms[0]:g}-{options.busy_ms[1]:g} ms; scratch "
+              f"{', '.join(workRoots)}; seed {options.seed}", flush=True)
+        rng = random.Random(options.seed)
+        runs = []
         for index, setting in enumerate(settings):
-            for number in range(1, options.runs + 1):
-                directory = os.path.join(workRoot, f"{index:02d}-{setting.mode}-{number:03d}")
-                setting.workload.copyTo(directory)
-                setting.copies.append(directory)
-        print(f"Copies:   {options.runs * len(settings)} made; aging {options.age:g} s",
-              flush=True)
-        time.sleep(options.age)
-        summaries, totalLost, held = [], 0, True
-        for setting in settings:
-            for number, directory in enumerate(setting.copies, start=1):
-                soakRun(options, rng, setting, number, directory)
-            lost, settingHeld, lines = summarize(setting, options.need)
-            totalLost, held, summaries = totalLost + lost, held and settingHeld, summaries + lines
-        print("\n" + "\n".join(summaries))
-        print(f"Total lost: {totalLost}; targets ({options.need} of {options.runs} completed, "
-              f"old orphans deleted, 0 lost): {'held' if held else 'MISSED'}")
-        return 0 if held else 1
+            root = os.path.dirname(setting.workload.root)
+            runs += [(setting, os.path.join(root, f"{index:02d}-{setting.mode}-{number:05d}"))
+                     for number in range(1, options.runs + 1)]
+        batches = [runs[i:i + options.batch] for i in range(0, len(runs), options.batch)]
+        # A run with the default minimum age must see the old orphans as old, and every copy
+        # of a long soak would not fit: the next batch is copied, and ages, while this one
+        # runs, never during a run.
+        ready = makeCopies(batches[0], options.age)
+        for number, batch in enumerate(batches, start=1):
+            print(f"Copies:   batch {number} of {len(batches)}, {len(batch)} copies; aging "
+                  f"{options.age:g} s", flush=True)
+            nextReady = makeCopies(batches[number], options.age) if number < len(batches) \
+                else None
+            time.sleep(max(ready - time.monotonic(), 0))
+            for setting, directory in batch:
+                soakRun(options, rng, setting, len(setting.records) + 1, directory)
+            ready = nextReady
     except BenchmarkError as error:
-        print(f"soak: {error}", file=sys.stderr)
-        return 2
+        failure = error
     finally:
-        if options.keep:
-            print(f"Scratch directory kept: {workRoot}")
-        else:
-            shutil.rmtree(workRoot, ignore_errors=True)
+        rows = []
+        for setting in settings:
+            if setting.records:
+                lost, settingHeld, row, lines = summarize(setting, options.need)
+                totalLost, held = totalLost + lost, held and settingHeld
+                rows.append(row)
+                summaries += lines
+        if rows:
+            print()
+            printTable(rows, kSummaryHeaders)
+            print("\n".join(summaries))
+        for workRoot in workRoots:
+            if options.keep:
+                print(f"Scratch directory kept: {workRoot}")
+            else:
+                shutil.rmtree(workRoot, ignore_errors=True)
+    if failure is not None:
+        print(f"soak: {failure}", file=sys.stderr)
+        return 2
+    print(f"Total lost: {totalLost}; targets (0 lost, old orphans deleted, in live and pair "
+          f"{options.need} of {options.runs} completed): {'held' if held else 'MISSED'}")
+    return 0 if held else 1
