@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "console/run_log.h"
 #include "platform/native_platform.h"
+#include "platform/program_output.h"
 #include "run/log_check.h"
 #include "run/run_driver.h"
 
@@ -23,7 +24,11 @@ int main(int argc, char* argv[]) {
   switch (command.action) {
     case tiksweep::CommandLine::Action::showHelp:
     case tiksweep::CommandLine::Action::showVersion:
-      std::fputs(command.message.c_str(), stdout);
+      // A text that never arrived is no success: a script reading it must learn so.
+      if (const auto failure = tiksweep::writeProgramText(command.message)) {
+        std::fputs(("tiksweep: write error: " + *failure + "\n").c_str(), stderr);
+        return 1;
+      }
       return 0;
     case tiksweep::CommandLine::Action::refuse:
       std::fputs(command.message.c_str(), stderr);

@@ -211,6 +211,16 @@ bool writeAll(int descriptor, std::string_view bytes) {
 }  // namespace
 
 bool PosixTerminal::writeOutput(std::string_view bytes) {
+  // Standard output closed when the program started: the file platform put /dev/null in its
+  // place, opened close-on-exec, which no inherited descriptor can be. Nothing written there
+  // reaches anyone, so it is no more written than to a full disk.
+  if (!outputChecked_) {
+    outputChecked_ = true;
+    const int flags = ::fcntl(STDOUT_FILENO, F_GETFD);
+    outputClosed_ = flags != -1 && (flags & FD_CLOEXEC) != 0;
+    if (outputClosed_) outputFailure_ = "Bad file descriptor";
+  }
+  if (outputClosed_) return false;
   if (writeAll(STDOUT_FILENO, bytes)) return true;
   if (outputFailure_.empty()) {
     // A write that took nothing set no errno.

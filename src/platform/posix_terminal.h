@@ -70,6 +70,8 @@ class PosixTerminal : public Terminal {
   std::pair<int, int> publishedCursor_{0, 0};
   std::string restoreScratch_;  // where they are made, its storage kept
   std::string outputFailure_;
+  bool outputChecked_ = false;
+  bool outputClosed_ = false;  // closed when the program started
 };
 
 }  // namespace tiksweep

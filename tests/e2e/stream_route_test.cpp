@@ -47,5 +47,39 @@ TEST(StreamRoute, AReportThatCannotBeWrittenIsSaidOnceAndTheWorkIsDone) {
   EXPECT_TRUE(directory.exists("A.TIC"));
 }
 
+// Standard output closed before the program starts is no place for a report either: the run
+// does its work, says so once and ends with 1, rather than writing into nothing unsaid.
+TEST(StreamRoute, AClosedStandardOutputIsAWriteError) {
+  ScratchDir directory;
+  directory.write("Q-1", "FILE A.TIC\r\n");
+  directory.write("A.TIC", "a");
+  directory.write("ORPHAN.TIC", "o");
+  testing::letFileClockPass(directory.path());
+  const auto result = runIn(directory, shellQuote(TIKSWEEP_BINARY) + " " +
+                                           testing::kNoMinimumAge + " >&-");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "tiksweep: write error on standard output: Bad file descriptor\n");
+  EXPECT_FALSE(directory.exists("ORPHAN.TIC"));
+  EXPECT_TRUE(directory.exists("A.TIC"));
+}
+
+// The usage and the version are all that those runs give: one that does not arrive fails.
+TEST(StreamRoute, HelpAndVersionThatCannotBeWrittenFail) {
+  ScratchDir directory;
+  const struct {
+    const char* redirection;
+    const char* words;
+  } cases[] = {{" > /dev/full", "No space left on device"}, {" >&-", "Bad file descriptor"}};
+  for (const char* option : {" --help", " --version"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(option) + c.redirection);
+      const auto result = runIn(directory, shellQuote(TIKSWEEP_BINARY) + option + c.redirection);
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, std::string("tiksweep: write error: ") + c.words + "\n");
+    }
+  }
+  EXPECT_EQ(runIn(directory, shellQuote(TIKSWEEP_BINARY) + " --version").status, 0);
+}
+
 }  // namespace
 }  // namespace tiksweep
