@@ -103,6 +103,8 @@ void sweepUnmatched(RunContext& run, const NameSlot& slot, const FileTime& newFi
     return;
   }
   if (!run.options.dryRun) return deleteTicFile(run, slot);
+  // A slot the listing left unwritten names no file, so no orphan either.
+  if (slot.unwritten()) return;
   showOrphan(run.console, slot);
   countOne(state.deletedCount);
   logLine(run, "orphaned " + std::string(slot.name()));

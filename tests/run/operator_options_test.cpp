@@ -74,6 +74,23 @@ TEST_F(OperatorOptions, ADryRunShowsAndCountsTheOrphansAndDeletesNothing) {
                           "dry run: 4 TIC files, 2 orphaned, 0 too new, 2 left\n");
 }
 
+// A TIC file gone between the count and the listing leaves an unwritten slot: no orphan to
+// show, count or log.
+TEST_F(OperatorOptions, ADryRunPassesOverASlotTheListingLeftUnwritten) {
+  // Searches: the queue's count and listing, the sweep's count; then its listing.
+  fs.beforeCall(Request::findFirst, 4, [&] { fs.erase("ORPHAN2.TIC"); });
+  EXPECT_EQ(run(true), 0);
+  const std::string& out = terminal.output;
+  EXPECT_NE(out.find("ORPHANED TIC File " + padded("ORPHAN1.TIC") + "\r\n"), std::string::npos);
+  EXPECT_EQ(out.find("ORPHANED TIC File " + std::string(12, '\0')), std::string::npos) << out;
+  EXPECT_TRUE(out.ends_with("  Total Tics          =  4           \r\n"
+                            "  Number Orphaned     =  1 \r\n"
+                            "  Number of Tics Kept =  2 \r\n"))
+      << out;
+  EXPECT_EQ(logged().find("\\x00"), std::string::npos) << logged();
+  EXPECT_NE(logged().find("orphaned ORPHAN1.TIC\n"), std::string::npos) << logged();
+}
+
 // On the screen, the word stands in the colours of DELETING, in its eight cells.
 TEST_F(OperatorOptions, ADryRunShowsOrphanedInTheColoursAndColumnsOfDeleting) {
   terminal.outputTty = true;
