@@ -42,7 +42,7 @@ std::string usageText() {
 std::string versionText() {
   return std::string("tiksweep ") + TIKSWEEP_VERSION +
          "\n"
-         "Copyright (c) 2026 The Tiksweep Developers.\n"
+         "Copyright (c) 2026 by the Tiksweep Developers.\n"
          "License MIT: <https://opensource.org/license/mit>.\n"
          "This is free software: you are free to change and redistribute it.\n"
          "There is NO WARRANTY, to the extent permitted by law.\n";

@@ -184,7 +184,7 @@ TEST(CleaningRunOnWindows, TheCommandLineIsTheSameAsOnLinux) {
   // Written as text by the C runtime, whose line end on Windows is CR LF.
   EXPECT_EQ(shown.output, std::string("tiksweep ") + TIKSWEEP_VERSION +
                               "\r\n"
-                              "Copyright (c) 2026 The Tiksweep Developers.\r\n"
+                              "Copyright (c) 2026 by the Tiksweep Developers.\r\n"
                               "License MIT: <https://opensource.org/license/mit>.\r\n"
                               "This is free software: you are free to change and redistribute "
                               "it.\r\n"
