@@ -51,8 +51,9 @@ FileTimes timesOf(const FILE_BASIC_INFO& info) {
   return FileTimes{fileTime(info.LastWriteTime), fileTime(info.ChangeTime)};
 }
 
-// Whether a link (a name-surrogate reparse point) leads to a regular file.
-bool linkReachesRegularFile(const std::wstring& path) {
+// Whether path, after following its links, is a regular file: no directory, and a file on a
+// disk by what its handle says (not a pipe or a character device).
+bool reachesRegularFile(const std::wstring& path) {
   const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareEverything, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
   if (!isValid(file)) return false;
@@ -341,10 +342,13 @@ RequestStatus WindowsFileSystem::nextMatch(FindBuffer& found, std::uint16_t when
                                        ? search_->directory + entry.cFileName
                                        : search_->exactDirectory + entry.cFileName;
     // A link counts when it leads to a regular file; any other reparse point is a regular file
-    // whose data the file system keeps in a way of its own.
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-        IsReparseTagNameSurrogate(entry.dwReserved0) && !linkReachesRegularFile(exactPath))
-      continue;
+    // whose data the file system keeps in a way of its own. A FIFO, a socket or a device that
+    // a file system shows as a file (Wine does, for those of a Unix directory) has no data, so
+    // an empty entry is asked what it is; an entry with data is a file.
+    const bool link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                      IsReparseTagNameSurrogate(entry.dwReserved0);
+    const bool empty = entry.nFileSizeHigh == 0 && entry.nFileSizeLow == 0;
+    if ((link || empty) && !reachesRegularFile(exactPath)) continue;
     // A second name that differs from one given before only in letter case (a directory that
     // tells them apart, on a share or under Wine) would be given the same name: a request for
     // it would reach the first file again and never this one.
