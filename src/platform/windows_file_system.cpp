@@ -176,14 +176,21 @@ enum class Placement { own, elsewhere, unknown };
 // ignored. A file system that follows a link by itself at the last component (Wine's, a
 // share's server) reaches the file the link leads to, whose final path is that file's; a
 // link or junction on the way to the directory, a mapped drive or subst changes both sides
-// alike. unknown when the system cannot tell a final path.
-Placement placementOf(HANDLE file, const std::wstring& path) {
+// alike. unknown, with the system's error, when it cannot tell a final path.
+Placement placementOf(HANDLE file, const std::wstring& path, DWORD& error) {
+  const auto unknown = [&error] {
+    error = GetLastError();
+    // Without a code of its own, it is a name the system could not resolve.
+    if (error == ERROR_SUCCESS) error = ERROR_CANT_RESOLVE_FILENAME;
+    return Placement::unknown;
+  };
   const std::wstring full = fullPathOf(path);
   const auto separator = full.find_last_of(L"\\/");
-  if (full.empty() || separator == std::wstring::npos) return Placement::unknown;
+  if (full.empty() || separator == std::wstring::npos) return unknown();
   const std::wstring directory = finalDirectoryOf(full, separator);
+  if (directory.empty()) return unknown();
   const std::wstring reached = finalPathOf(file);
-  if (directory.empty() || reached.empty()) return Placement::unknown;
+  if (reached.empty()) return unknown();
   if (samePath(reached, directory + full.substr(separator + 1))) return Placement::own;
   // A name given by its short alias (PROGRA~1) stands for its long name, which the final path
   // has; a link's alias is the link's own, so this follows no link either.
@@ -409,9 +416,9 @@ RequestStatus WindowsFileSystem::openChecked(std::string_view name, std::uint32_
   // A file system that follows a link by itself shows no reparse point: only where the
   // opening arrived tells that it went through one.
   if (refuseLinks) {
-    const Placement placement = placementOf(file, wide);
+    DWORD error = ERROR_SUCCESS;
+    const Placement placement = placementOf(file, wide, error);
     if (placement == Placement::unknown) {
-      const DWORD error = GetLastError();
       closeQuietly(file);
       return failed(error, request);
     }
@@ -769,9 +776,9 @@ RequestStatus WindowsFileSystem::openForRemoval(std::string_view name, RemovalTa
     target = {};
     return failed(error, FailedRequest::remove);
   }
-  const Placement placement = placementOf(file, wide);
+  DWORD error = ERROR_SUCCESS;
+  const Placement placement = placementOf(file, wide, error);
   if (placement == Placement::unknown) {
-    const DWORD error = GetLastError();
     closeQuietly(file);
     target = {};
     return failed(error, FailedRequest::remove);

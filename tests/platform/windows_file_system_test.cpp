@@ -446,6 +446,33 @@ TEST_F(WindowsFileSystemTest, RemovesThroughAnOpeningThatTellsAFileInUse) {
             RequestStatus::failure(dos::kFileNotFound));
 }
 
+// The same directory reached by another drive is the same directory: the keep list and a TIC
+// file named through it are their own files, not files a link leads to. Under Wine every
+// directory is also on drive Z:, by its Unix path.
+TEST_F(WindowsFileSystemTest, ANameThroughAnotherDriveToTheSameDirectoryIsTheFileItself) {
+  using UnixName = char*(CDECL*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixName == nullptr) GTEST_SKIP() << "no second drive to the same directory here";
+  char* unix = unixName(wide(dir.path()).c_str());
+  ASSERT_NE(unix, nullptr);
+  std::string other = std::string("Z:") + unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  std::replace(other.begin(), other.end(), '/', '\\');
+  dir.write("Tiksweep.$$$", "");
+  dir.write("A.TIC", "a");
+  PlatformHandle handle = kNoHandle;
+  ASSERT_TRUE(fs.open(other + "\\Tiksweep.$$$", AccessMode::writeOnly, LinkPolicy::refuse, handle)
+                  .ok())
+      << other << ": " << fs.failureText();
+  ASSERT_TRUE(fs.close(handle).ok());
+  RemovalTarget target;
+  ASSERT_TRUE(fs.openForRemoval(other + "\\A.TIC", target).ok()) << fs.failureText();
+  EXPECT_FALSE(target.elsewhere);
+  ASSERT_TRUE(fs.removeOpened(target).ok());
+  EXPECT_FALSE(dir.exists("A.TIC"));
+}
+
 // A file named by its short alias is the file of its long name, not one reached elsewhere.
 TEST_F(WindowsFileSystemTest, WritesToAFileNamedByItsShortAlias) {
   dir.write("longfilename.log", "");
