@@ -112,4 +112,29 @@ void fileDelete(FileServiceState& state, std::string_view name) {
   });
 }
 
+void fileOpenForDelete(FileServiceState& state, std::string_view name, RemovalTarget& target) {
+  target = {};
+  serviceOperation(state, [&target] { target = {}; }, [&] {
+    if (!toNameBuffer(state, name)) {
+      recordCondition(state, condition::kBadName);
+      return;
+    }
+    const RequestStatus status = guardedCall(
+        state, [&] { return state.fileSystem.openForRemoval(platformName(state), target); });
+    if (status.ok()) return;
+    // Here, unlike at the deletion, a sharing violation is told apart: the file is in use.
+    recordCondition(state, refineSharing(state, status.dosError));
+    target = {};
+  });
+}
+
+void fileDeleteOpened(FileServiceState& state, RemovalTarget& target) {
+  serviceOperation(state, [] {}, [&] {
+    const RequestStatus status =
+        guardedCall(state, [&] { return state.fileSystem.removeOpened(target); });
+    // Access denied is not refined here: a directory and a protected file both leave 75.
+    if (!status.ok()) recordCondition(state, status.dosError);
+  });
+}
+
 }  // namespace tiksweep

@@ -1,4 +1,5 @@
-// Single files through handles: open an existing file by name, read a block, close, delete.
+// Single files through handles: open an existing file by name, read a block, close, delete
+// (by name, or through the opening made for it).
 //
 // A handle lives in the caller's signed 16-bit handle cell; -1 never names an open file, and
 // the numbers 0 to 4 stand for the standard streams, which fileClose never closes. Names are
@@ -47,6 +48,14 @@ void fileStatus(FileServiceState& state, std::string_view name, FileStatus& stat
 // a file this process may not remove 75.
 void fileDelete(FileServiceState& state, std::string_view name);
 
+// Opens the named file for its deletion (FileSystem::openForRemoval); nothing is deleted yet.
+// target.elsewhere when the name reaches no file of its own in its directory, which is then
+// passed over. A file that another program holds without sharing its deletion leaves 86 (the
+// sharing violation); otherwise the codes of fileDelete. target is reset on every failure.
+void fileOpenForDelete(FileServiceState& state, std::string_view name, RemovalTarget& target);
+// Deletes what fileOpenForDelete opened, with the codes of fileDelete.
+void fileDeleteOpened(FileServiceState& state, RemovalTarget& target);
+
 // fileTimes and fileDelete for the file a listing's slot names.
 inline void fileTimes(FileServiceState& state, const NameSlot& slot, NameTimes& times) {
   fileTimes(state, slot.text(), times);
@@ -56,6 +65,10 @@ inline void fileStatus(FileServiceState& state, const NameSlot& slot, FileStatus
 }
 inline void fileDelete(FileServiceState& state, const NameSlot& slot) {
   fileDelete(state, slot.text());
+}
+inline void fileOpenForDelete(FileServiceState& state, const NameSlot& slot,
+                              RemovalTarget& target) {
+  fileOpenForDelete(state, slot.text(), target);
 }
 
 }  // namespace tiksweep

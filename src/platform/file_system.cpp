@@ -19,4 +19,11 @@ void FindBuffer::setName(std::string_view name) {
   std::memcpy(bytes.data() + kNameOffset, field.data(), kNameSize);
 }
 
+RequestStatus FileSystem::openForRemoval(std::string_view name, RemovalTarget& target) {
+  target = RemovalTarget{std::string(name)};
+  return RequestStatus::success();
+}
+
+RequestStatus FileSystem::removeOpened(RemovalTarget& target) { return remove(target.name); }
+
 }  // namespace tiksweep

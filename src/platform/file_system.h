@@ -157,6 +157,16 @@ struct FilePlace {
 inline constexpr std::uint64_t kRunLockOffset = std::uint64_t{1} << 62;
 inline constexpr std::uint64_t kRunLockLength = 1;
 
+// A file opened by openForRemoval for removeOpened to remove.
+struct RemovalTarget {
+  std::string name;                   // the name it was opened by
+  PlatformHandle handle = kNoHandle;  // kNoHandle: the removal goes by the name
+  // The name leads to no file of its own in its directory (a link that the file system
+  // follows by itself, or no longer a regular file): it is passed over, as a name the
+  // platform cannot address is, and nothing is removed.
+  bool elsewhere = false;
+};
+
 inline constexpr std::uint8_t kAttributeReadOnly = 0x01;
 inline constexpr std::uint8_t kAttributeDirectory = 0x10;
 
@@ -271,6 +281,19 @@ class FileSystem {
 
   // Removes a file; never a directory (access denied).
   virtual RequestStatus remove(std::string_view name) = 0;
+  // Opens the named file to be removed by removeOpened, so that what goes is the file the name
+  // stands for in its own directory, never one a link leads to. target receives the name, and
+  // the handle the removal goes through, if any; target.elsewhere, with no handle, when the
+  // name reaches no regular file of its own name in its directory. A file that another program
+  // holds without sharing its deletion gives access denied with the extended error
+  // kSharingViolation; a missing one kFileNotFound. Nothing is removed yet. Where links are
+  // never followed at a name's last component, this opens nothing and removeOpened goes by
+  // the name: what this gives unless a platform does better.
+  virtual RequestStatus openForRemoval(std::string_view name, RemovalTarget& target);
+  // Removes what openForRemoval opened, as remove would (a read-only file gives access
+  // denied), and gives its handle back, whatever the outcome. Never called for a target that
+  // is elsewhere.
+  virtual RequestStatus removeOpened(RemovalTarget& target);
   // The DOS attribute byte of a file (bit 0: read-only for this process); fails when it does not exist.
   virtual RequestStatus attributes(std::string_view name, std::uint8_t& attributes) = 0;
 };

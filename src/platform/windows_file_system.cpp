@@ -51,8 +51,9 @@ FileTimes timesOf(const FILE_BASIC_INFO& info) {
   return FileTimes{fileTime(info.LastWriteTime), fileTime(info.ChangeTime)};
 }
 
-// Whether a link (a name-surrogate reparse point) leads to a regular file.
-bool linkReachesRegularFile(const std::wstring& path) {
+// Whether path, after following its links, is a regular file: no directory, and a file on a
+// disk by what its handle says (not a pipe or a character device).
+bool reachesRegularFile(const std::wstring& path) {
   const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareEverything, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
   if (!isValid(file)) return false;
@@ -117,6 +118,96 @@ void passOver(FindBuffer& found, unsigned codePage, std::wstring_view storedName
   // Only the first name is kept; the rest are only counted.
   if (found.unlistableMatches == 0) (void)codePageFromWide(codePage, storedName, stored);
   found.passOver(stored, why);
+}
+
+// Whether two final paths name the same entry: the file system ignores letter case, and
+// CompareStringOrdinal compares as it does.
+bool samePath(const std::wstring& one, const std::wstring& other) {
+  return CompareStringOrdinal(one.c_str(), static_cast<int>(one.size()), other.c_str(),
+                              static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The full path of path as CreateFileW takes it (a "\\?\" path as it is); empty when it has
+// none.
+std::wstring fullPathOf(const std::wstring& path) {
+  std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+  const DWORD got = full.empty() ? 0
+                                 : GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()),
+                                                    full.data(), nullptr);
+  if (got == 0 || got >= full.size()) return {};
+  full.resize(got);
+  return full;
+}
+
+// The final path of the directory a full path leads into, with a separator at its end; empty
+// when the system cannot tell it.
+std::wstring finalDirectoryOf(const std::wstring& full, std::size_t separator) {
+  const std::wstring directory = full.substr(0, separator + 1);
+  // No access is asked, so no sharing can be in the way.
+  const HANDLE handle = CreateFileW(directory.c_str(), 0, kShareEverything, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (!isValid(handle)) return {};
+  std::wstring resolved = finalPathOf(handle);
+  closeQuietly(handle);
+  if (!resolved.empty() && resolved.back() != L'\\') resolved += L'\\';
+  return resolved;
+}
+
+// The last component of the long form of a full path, or empty when it has none (the file is
+// missing).
+std::wstring longNameOf(const std::wstring& full) {
+  std::wstring longPath(GetLongPathNameW(full.c_str(), nullptr, 0), L'\0');
+  const DWORD got = longPath.empty() ? 0
+                                     : GetLongPathNameW(full.c_str(), longPath.data(),
+                                                        static_cast<DWORD>(longPath.size()));
+  if (got == 0 || got >= longPath.size()) return {};
+  longPath.resize(got);
+  const auto separator = longPath.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? longPath : longPath.substr(separator + 1);
+}
+
+// Whether a name that a creation found taken reaches no file: a link to a file that does not
+// exist, which a file system that follows links by itself shows as nothing at all.
+bool leadsNowhere(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareEverything, nullptr,
+                                  OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (isValid(file)) {
+    closeQuietly(file);
+    return false;
+  }
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+enum class Placement { own, elsewhere, unknown };
+
+// Whether the open file is the very entry that path names in the directory it leads into:
+// the file's final path is that directory's final path and the entry's name, letter case
+// ignored. A file system that follows a link by itself at the last component (Wine's, a
+// share's server) reaches the file the link leads to, whose final path is that file's; a
+// link or junction on the way to the directory, a mapped drive or subst changes both sides
+// alike. unknown, with the system's error, when it cannot tell a final path.
+Placement placementOf(HANDLE file, const std::wstring& path, DWORD& error) {
+  const auto unknown = [&error] {
+    error = GetLastError();
+    // Without a code of its own, it is a name the system could not resolve.
+    if (error == ERROR_SUCCESS) error = ERROR_CANT_RESOLVE_FILENAME;
+    return Placement::unknown;
+  };
+  const std::wstring full = fullPathOf(path);
+  const auto separator = full.find_last_of(L"\\/");
+  if (full.empty() || separator == std::wstring::npos) return unknown();
+  const std::wstring directory = finalDirectoryOf(full, separator);
+  if (directory.empty()) return unknown();
+  const std::wstring reached = finalPathOf(file);
+  if (reached.empty()) return unknown();
+  if (samePath(reached, directory + full.substr(separator + 1))) return Placement::own;
+  // A name given by its short alias (PROGRA~1) stands for its long name, which the final path
+  // has; a link's alias is the link's own, so this follows no link either.
+  const std::wstring longName = longNameOf(full);
+  if (!longName.empty() && samePath(reached, directory + longName)) return Placement::own;
+  return Placement::elsewhere;
 }
 
 }  // namespace
@@ -269,10 +360,13 @@ RequestStatus WindowsFileSystem::nextMatch(FindBuffer& found, std::uint16_t when
                                        ? search_->directory + entry.cFileName
                                        : search_->exactDirectory + entry.cFileName;
     // A link counts when it leads to a regular file; any other reparse point is a regular file
-    // whose data the file system keeps in a way of its own.
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-        IsReparseTagNameSurrogate(entry.dwReserved0) && !linkReachesRegularFile(exactPath))
-      continue;
+    // whose data the file system keeps in a way of its own. A FIFO, a socket or a device that
+    // a file system shows as a file (Wine does, for those of a Unix directory) has no data, so
+    // an empty entry is asked what it is; an entry with data is a file.
+    const bool link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                      IsReparseTagNameSurrogate(entry.dwReserved0);
+    const bool empty = entry.nFileSizeHigh == 0 && entry.nFileSizeLow == 0;
+    if ((link || empty) && !reachesRegularFile(exactPath)) continue;
     // A second name that differs from one given before only in letter case (a directory that
     // tells them apart, on a share or under Wine) would be given the same name: a request for
     // it would reach the first file again and never this one.
@@ -311,7 +405,12 @@ RequestStatus WindowsFileSystem::openChecked(std::string_view name, std::uint32_
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | (refuseLinks ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   const HANDLE file = CreateFileW(wide.c_str(), access | FILE_READ_ATTRIBUTES, kShareEverything,
                                   nullptr, disposition, flags, nullptr);
-  if (!isValid(file)) return failedNow(request);
+  if (!isValid(file)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS && disposition == CREATE_NEW && leadsNowhere(wide))
+      return refused(dos::kAccessDenied, "a symbolic link to a file that does not exist");
+    return failed(error, request);
+  }
   auto refuse = [&](std::uint16_t dosError, std::string words) {
     closeQuietly(file);
     return refused(dosError, std::move(words));
@@ -334,6 +433,17 @@ RequestStatus WindowsFileSystem::openChecked(std::string_view name, std::uint32_
       return refuse(dos::kAccessDenied, "not a regular file");
     if (writing && info.nNumberOfLinks != 1)
       return refuse(dos::kAccessDenied, std::to_string(info.nNumberOfLinks) + " links");
+  }
+  // A file system that follows a link by itself shows no reparse point: only where the
+  // opening arrived tells that it went through one.
+  if (refuseLinks) {
+    DWORD error = ERROR_SUCCESS;
+    const Placement placement = placementOf(file, wide, error);
+    if (placement == Placement::unknown) {
+      closeQuietly(file);
+      return failed(error, request);
+    }
+    if (placement == Placement::elsewhere) return refuse(dos::kAccessDenied, "a symbolic link");
   }
   handle = enter(file);
   if (handle == kNoHandle) {
@@ -358,8 +468,18 @@ RequestStatus WindowsFileSystem::openForAppend(std::string_view name, PlatformHa
                                                FilePlace& place) {
   place = {};
   // Append access without write access: the system puts every write at the end of the file.
-  const RequestStatus opened = openChecked(name, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS,
-                                           true, true, FailedRequest::open, handle);
+  // An existing file is opened as it is; only a name that is not there is created, by a
+  // creation that fails on any name that exists, so a link that leads nowhere is never
+  // followed to make the file it names. Another process may make or remove the file between
+  // the two, so each is tried again a few times.
+  constexpr DWORD kAppend = FILE_APPEND_DATA | SYNCHRONIZE;
+  RequestStatus opened = RequestStatus::failure(dos::kFileNotFound);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    opened = openChecked(name, kAppend, OPEN_EXISTING, true, true, FailedRequest::open, handle);
+    if (opened != RequestStatus::failure(dos::kFileNotFound)) break;
+    opened = openChecked(name, kAppend, CREATE_NEW, true, true, FailedRequest::create, handle);
+    if (opened != RequestStatus::failure(dos::kFileExists)) break;
+  }
   if (!opened.ok()) return opened;
   // The place is the handle's own final path, not the name's: the file it reached, wherever a
   // change to the names since has put it.
@@ -651,6 +771,71 @@ RequestStatus WindowsFileSystem::statusOfHandle(void* file, FileStatus& status) 
 
 void WindowsFileSystem::pause(std::int32_t milliseconds) {
   Sleep(static_cast<DWORD>(milliseconds));
+}
+
+RequestStatus WindowsFileSystem::openForRemoval(std::string_view name, RemovalTarget& target) {
+  target = RemovalTarget{std::string(name)};
+  bool valid = false;
+  const std::wstring wide = pathOf(name, valid);
+  if (!valid) {
+    target = {};
+    return refused(dos::kInvalidName);
+  }
+  // The entry itself, never what a link of it leads to: a link on a volume that keeps it as a
+  // reparse point is opened as the link. DeleteFileW would follow a link that the file system
+  // follows by itself; a handle that is checked first and deleted through cannot.
+  const HANDLE file = CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareEverything,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (!isValid(file)) {
+    target = {};
+    return failedNow(FailedRequest::remove);
+  }
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag)) {
+    const DWORD error = GetLastError();
+    closeQuietly(file);
+    target = {};
+    return failed(error, FailedRequest::remove);
+  }
+  DWORD error = ERROR_SUCCESS;
+  const Placement placement = placementOf(file, wide, error);
+  if (placement == Placement::unknown) {
+    closeQuietly(file);
+    target = {};
+    return failed(error, FailedRequest::remove);
+  }
+  // What took the name since the listing may be no file to delete: a FIFO or a device that the
+  // file system shows as a file. (A directory is refused at the opening, as remove refuses it.)
+  const bool regular = GetFileType(file) == FILE_TYPE_DISK &&
+                       (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (placement == Placement::elsewhere || !regular) {
+    // Opened for deletion, but nothing was asked of it: giving it back changes nothing.
+    closeQuietly(file);
+    target.elsewhere = true;
+    return RequestStatus::success();
+  }
+  target.handle = enter(file);
+  if (target.handle == kNoHandle) {
+    closeQuietly(file);
+    target = {};
+    return refused(dos::kNoHandleLeft);
+  }
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::removeOpened(RemovalTarget& target) {
+  if (target.handle == kNoHandle) return remove(target.name);
+  const HANDLE file = systemHandle(target.handle);
+  if (file == nullptr) return refused(dos::kInvalidHandle);
+  // The file goes when its last handle is closed; a read-only one is refused here.
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  const bool marked = SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                                 sizeof disposition);
+  const DWORD error = GetLastError();
+  const RequestStatus closed = close(target.handle);
+  target.handle = kNoHandle;
+  if (!marked) return failed(error, FailedRequest::remove);
+  return closed;
 }
 
 RequestStatus WindowsFileSystem::remove(std::string_view name) {

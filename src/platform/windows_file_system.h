@@ -85,6 +85,13 @@ class WindowsFileSystem final : public FileSystem {
   // A read-only file is refused (access denied), as DOS refuses it; so is a file that another
   // program holds open without sharing deletion (sharing violation).
   RequestStatus remove(std::string_view name) override;
+  // The entry is opened for deletion (FILE_FLAG_OPEN_REPARSE_POINT), and it is the target only
+  // when the handle's final path is the final path of the name's directory followed by the
+  // entry's name (letter case ignored) and it is a regular file; the deletion then goes
+  // through that handle. A file that another program holds without sharing deletion gives the
+  // sharing violation.
+  RequestStatus openForRemoval(std::string_view name, RemovalTarget& target) override;
+  RequestStatus removeOpened(RemovalTarget& target) override;
   // Bit 0 is the file's read-only attribute.
   RequestStatus attributes(std::string_view name, std::uint8_t& attributes) override;
 

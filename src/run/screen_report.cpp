@@ -71,6 +71,10 @@ void showTooNew(Console& console, const NameSlot& slot) {
   showSweepLine(console, kTooNew, kTextColors, slot);
 }
 
+void showInUse(Console& console, const NameSlot& slot) {
+  showSweepLine(console, kInUse, kTextColors, slot);
+}
+
 void showTotals(Console& console, std::int16_t ticCount, std::int16_t deletedCount,
                 std::int16_t keptCount, bool dryRun) {
   setColors(console, kTextColors);

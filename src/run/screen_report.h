@@ -49,6 +49,7 @@ inline constexpr std::string_view kNoTicFiles = "There are no TIC files to proce
 inline constexpr std::string_view kDeleting = "DELETING";
 inline constexpr std::string_view kOrphaned = "ORPHANED";  // a dry run's, in DELETING's place
 inline constexpr std::string_view kTooNew = "TOO NEW ";   // a spared file's, in DELETING's place
+inline constexpr std::string_view kInUse = "IN USE  ";    // a held file's, in DELETING's place
 inline constexpr std::string_view kTicFile = " TIC File ";
 inline constexpr std::string_view kTotalTics = "  Total Tics          = ";
 inline constexpr std::string_view kTotalTicsTail = "          ";
@@ -76,6 +77,9 @@ void showOrphan(Console& console, const NameSlot& slot);
 // The same line for an unmatched file spared as too new: TOO NEW in DELETING's place, in the
 // text's own colours.
 void showTooNew(Console& console, const NameSlot& slot);
+// The same line for an unmatched file that another program holds in use, left alone: IN USE
+// in DELETING's place, in the text's own colours.
+void showInUse(Console& console, const NameSlot& slot);
 // The second total counts the deleted files, or in a dry run the orphaned ones.
 void showTotals(Console& console, std::int16_t ticCount, std::int16_t deletedCount,
                 std::int16_t keptCount, bool dryRun = false);

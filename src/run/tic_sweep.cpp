@@ -62,13 +62,38 @@ FileTime newFileMoment(const RunContext& run) {
   return moment;
 }
 
-// The deletion line stands before the request; only a deletion that happened is counted, and
-// one that failed is said, with the system's reason, on standard error and in the log.
+// The code the file services leave for a file that another program holds without sharing its
+// deletion.
+constexpr std::int16_t kFileInUse = conditionTable[condition::kSharingViolation];
+
+// Deletes what fileOpenForDelete opened, or gives the code with which the opening failed.
+std::int16_t deleteOpened(RunContext& run, RemovalTarget& target, std::int16_t openCode) {
+  if (openCode != 0) return openCode;
+  fileDeleteOpened(run.services, target);
+  return getFileError(run.services);
+}
+
+// The file is opened for its deletion first, so that a file in use or one that a name leads
+// to elsewhere is told before anything is shown; the deletion line stands before the deletion
+// itself. Only a deletion that happened is counted, and one that failed is said, with the
+// system's reason, on standard error and in the log.
 void deleteTicFile(RunContext& run, const NameSlot& slot) {
-  showDeletion(run.console, slot);
-  fileDelete(run.services, slot);
-  const std::int16_t code = getFileError(run.services);
   const std::string name(slot.name());
+  RemovalTarget target;
+  fileOpenForDelete(run.services, slot, target);
+  const std::int16_t openCode = getFileError(run.services);
+  // A file that another program (the mailer) is working with is no orphan of its queue yet: it
+  // is left, as a file too new is, and the next run looks at it again.
+  if (openCode == kFileInUse) {
+    showInUse(run.console, slot);
+    logLine(run, "in-use " + name);
+    return;
+  }
+  // A name that leads out of its own file is passed over, as a name the listing cannot
+  // address is: nothing is shown, counted or logged.
+  if (openCode == 0 && target.elsewhere) return;
+  showDeletion(run.console, slot);
+  const std::int16_t code = deleteOpened(run, target, openCode);
   if (code == 0) {
     countOne(run.state.deletedCount);
     logLine(run, "deleted " + name);

@@ -207,6 +207,49 @@ TEST_F(FakeHandleTest, FileDeleteOfASlotsTextDeletesTheListedFile) {
   EXPECT_EQ(state.errorCode, 53);
 }
 
+// The opening for a deletion tells a file in use (86) from the failures a deletion has; what a
+// failed opening leaves in the target names nothing.
+TEST_F(FakeHandleTest, FileOpenForDeleteTellsAFileInUseAndLeavesTheOtherCodesOfADeletion) {
+  fs.addFile("HELD.TIC");
+  fs.setInUseElsewhere("HELD.TIC", true);
+  fs.addFile("LINK.TIC");
+  fs.setLeadsElsewhere("LINK.TIC");
+  fs.addFile("A.TIC");
+  struct Case {
+    const char* what;
+    std::string name;
+    std::optional<RequestStatus> injected;
+    std::uint16_t code;
+    RemovalTarget target;
+  };
+  const Case cases[] = {
+      {"a file here", "A.TIC       ", std::nullopt, 0, {"A.TIC", kNoHandle, false}},
+      {"a name that leads elsewhere", "LINK.TIC", std::nullopt, 0, {"LINK.TIC", kNoHandle, true}},
+      {"held without sharing its deletion", "HELD.TIC", std::nullopt, 86, {}},
+      {"empty name", "", std::nullopt, 64, {}},
+      {"missing file", "GONE.TIC", RequestStatus::failure(dos::kFileNotFound), 53, {}},
+      {"access denied", "A.TIC", RequestStatus::failure(dos::kAccessDenied), 75, {}},
+      {"drive not ready", "A.TIC", RequestStatus::criticalError(critical::kDriveNotReady), 71, {}},
+  };
+  for (const Case& c : cases) {
+    if (c.injected) fs.failCall(Request::openForRemoval, 1, *c.injected);
+    RemovalTarget target{"stale", 9, true};
+    fileOpenForDelete(state, c.name, target);
+    EXPECT_EQ(state.errorCode, c.code) << c.what;
+    EXPECT_EQ(target.name, c.target.name) << c.what;
+    EXPECT_EQ(target.handle, c.target.handle) << c.what;
+    EXPECT_EQ(target.elsewhere, c.target.elsewhere) << c.what;
+  }
+  EXPECT_TRUE(fs.removed().empty()) << "an opening for a deletion deletes nothing";
+  RemovalTarget target;
+  fileOpenForDelete(state, "A.TIC", target);
+  fileDeleteOpened(state, target);
+  EXPECT_EQ(state.errorCode, 0);
+  EXPECT_EQ(fs.removed(), std::vector<std::string>{"A.TIC"});
+  fileDeleteOpened(state, target);
+  EXPECT_EQ(state.errorCode, 53) << "deleted by its name, which is gone";
+}
+
 TEST_F(FakeHandleTest, ASuccessfulOperationClearsTheCodeAFailedOneLeft) {
   fs.addFile("K", "abc");
   std::int16_t cell = 0;

@@ -411,6 +411,94 @@ TEST_F(WindowsFileSystemTest, RemovesFilesButNeverADirectoryOrAReadOnlyFile) {
   SetFileAttributesW(path(L"RO.TIC").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A removal goes through an opening of the entry itself: a file held without sharing its
+// deletion is told at the opening, a read-only one at the removal; the file goes only with
+// removeOpened.
+TEST_F(WindowsFileSystemTest, RemovesThroughAnOpeningThatTellsAFileInUse) {
+  dir.write("A.TIC", "a");
+  dir.write("HELD.TIC", "held");
+  dir.write("RO.TIC", "read-only");
+  dir.makeDirectory("D.TIC");
+  SetFileAttributesW(path(L"RO.TIC").c_str(), FILE_ATTRIBUTE_READONLY);
+
+  RemovalTarget target;
+  ASSERT_TRUE(fs.openForRemoval(dir.file("a.tic"), target).ok());
+  EXPECT_FALSE(target.elsewhere);
+  EXPECT_NE(target.handle, kNoHandle);
+  EXPECT_TRUE(dir.exists("A.TIC")) << "nothing goes at the opening";
+  ASSERT_TRUE(fs.removeOpened(target).ok());
+  EXPECT_FALSE(dir.exists("A.TIC"));
+  EXPECT_EQ(target.handle, kNoHandle);
+
+  {
+    HeldFile other(path(L"HELD.TIC"), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(other.held());
+    EXPECT_EQ(fs.openForRemoval(dir.file("HELD.TIC"), target),
+              RequestStatus::failure(dos::kAccessDenied));
+    EXPECT_EQ(fs.extendedError(), dos::kSharingViolation);
+    EXPECT_EQ(target.handle, kNoHandle);
+  }
+  EXPECT_EQ(dir.read("HELD.TIC"), "held");
+
+  ASSERT_TRUE(fs.openForRemoval(dir.file("RO.TIC"), target).ok());
+  EXPECT_EQ(fs.removeOpened(target), RequestStatus::failure(dos::kAccessDenied));
+  EXPECT_EQ(target.handle, kNoHandle) << "the handle is given back whatever the outcome";
+  EXPECT_EQ(dir.read("RO.TIC"), "read-only");
+  SetFileAttributesW(path(L"RO.TIC").c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  // A directory is refused, as remove refuses it.
+  EXPECT_EQ(fs.openForRemoval(dir.file("D.TIC"), target),
+            RequestStatus::failure(dos::kAccessDenied));
+  EXPECT_EQ(target.handle, kNoHandle);
+  EXPECT_TRUE(dir.exists("D.TIC"));
+
+  EXPECT_EQ(fs.openForRemoval(dir.file("GONE.TIC"), target),
+            RequestStatus::failure(dos::kFileNotFound));
+}
+
+// The same directory reached by another drive is the same directory: the keep list and a TIC
+// file named through it are their own files, not files a link leads to. Under Wine every
+// directory is also on drive Z:, by its Unix path.
+TEST_F(WindowsFileSystemTest, ANameThroughAnotherDriveToTheSameDirectoryIsTheFileItself) {
+  using UnixName = char*(CDECL*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixName == nullptr) GTEST_SKIP() << "no second drive to the same directory here";
+  char* unix = unixName(wide(dir.path()).c_str());
+  ASSERT_NE(unix, nullptr);
+  std::string other = std::string("Z:") + unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  std::replace(other.begin(), other.end(), '/', '\\');
+  dir.write("Tiksweep.$$$", "");
+  dir.write("A.TIC", "a");
+  PlatformHandle handle = kNoHandle;
+  ASSERT_TRUE(fs.open(other + "\\Tiksweep.$$$", AccessMode::writeOnly, LinkPolicy::refuse, handle)
+                  .ok())
+      << other << ": " << fs.failureText();
+  ASSERT_TRUE(fs.close(handle).ok());
+  RemovalTarget target;
+  ASSERT_TRUE(fs.openForRemoval(other + "\\A.TIC", target).ok()) << fs.failureText();
+  EXPECT_FALSE(target.elsewhere);
+  ASSERT_TRUE(fs.removeOpened(target).ok());
+  EXPECT_FALSE(dir.exists("A.TIC"));
+}
+
+// A file named by its short alias is the file of its long name, not one reached elsewhere.
+TEST_F(WindowsFileSystemTest, WritesToAFileNamedByItsShortAlias) {
+  dir.write("longfilename.log", "");
+  wchar_t alias[MAX_PATH];
+  const DWORD length = GetShortPathNameW(path(L"longfilename.log").c_str(), alias, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  const std::wstring shortPath(alias, length);
+  ASSERT_NE(shortPath.substr(shortPath.find_last_of(L'\\') + 1), L"longfilename.log")
+      << "the file system gave the file no alias of its own";
+  std::string narrow(shortPath.begin(), shortPath.end());
+  PlatformHandle handle = kNoHandle;
+  ASSERT_TRUE(fs.open(narrow, AccessMode::writeOnly, LinkPolicy::refuse, handle).ok())
+      << fs.failureText();
+  ASSERT_TRUE(fs.close(handle).ok());
+}
+
 TEST_F(WindowsFileSystemTest, AppendsEveryWriteAtTheEndWhoeverWroteLast) {
   PlatformHandle first = kNoHandle;
   FilePlace place;

@@ -120,6 +120,7 @@ enum class Role {
   queueRelistNext,
   queueStatus,      // a queue file looked at again
   queueReadStatus,  // a queue file's status around its read
+  ticOpenForRemoval,
   ticRemove,
   keepListLockClose,
   other,
@@ -239,6 +240,11 @@ class TracingFileSystem : public FakeFileSystem {
     record(Request::status, Role::queueReadStatus, handles_[handle].first);
     return FakeFileSystem::status(handle, status);
   }
+  RequestStatus openForRemoval(std::string_view name, RemovalTarget& target) override {
+    record(Request::openForRemoval, Role::ticOpenForRemoval, std::string(name));
+    trace.back().ordinal = ++openingsForRemoval_;
+    return FakeFileSystem::openForRemoval(name, target);
+  }
   RequestStatus remove(std::string_view name) override {
     record(Request::remove, Role::ticRemove, std::string(name));
     trace.back().ordinal = ++removals_;
@@ -274,6 +280,7 @@ class TracingFileSystem : public FakeFileSystem {
   std::vector<std::size_t> searchCalls_;
   std::map<PlatformHandle, std::pair<std::string, Use>> handles_;
   int keepListWriteOpens_ = 0;
+  int openingsForRemoval_ = 0;
   int removals_ = 0;
   int ticTimes_ = 0;
 };
@@ -508,6 +515,13 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
     case Role::ticListNext:
       if (fault.call.ordinal == fault.call.ofSearch) return Outcome{};
       return totals(fixture, ticFiles, fault.call.ordinal);
+    case Role::ticOpenForRemoval: {
+      // The file stays and the sweep goes on. A file another program holds is in use and one
+      // the opening did not find is gone: neither is a failure; anything else is.
+      Outcome outcome = totals(fixture, ticFiles, ticFiles, nthOrphan(fixture, fault.call.ordinal));
+      outcome.status = sharing || notFound ? 0 : 1;
+      return outcome;
+    }
     case Role::ticRemove: {
       // The sweep goes on; the exit status tells that one deletion failed. A file the request
       // did not find is gone already: nothing failed.

@@ -130,6 +130,75 @@ TEST_F(OperatorOptions, ATooNewFileIsShownInTheTextsColoursAndLogged) {
                           "run: 5 TIC files, 2 deleted, 1 too new, 3 left\n");
 }
 
+// A file that another program holds without sharing its deletion is in use, not an orphan to
+// fail on: shown in its deletion's place, logged, left, counted nowhere, and no failure.
+TEST_F(OperatorOptions, ATicFileInUseIsShownAndLoggedButNeitherDeletedNorCounted) {
+  fs.setInUseElsewhere("ORPHAN1.TIC", true);
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(fs.exists("ORPHAN1.TIC"));
+  EXPECT_EQ(fs.removed(), (std::vector<std::string>{"ORPHAN2.TIC"}));
+  EXPECT_EQ(terminal.output, streamBanner() + "Number of Queue Records =  1 \r\n"
+                                              "Processing Queue Record Q-1         \r\n"
+                                              "Keeping TIC File A.TIC\r\n"
+                                              "Keeping TIC File B.TIC\r\n"
+                                              "IN USE   TIC File ORPHAN1.TIC \r\n"
+                                              "DELETING TIC File ORPHAN2.TIC \r\n"
+                                              "  Total Tics          =  4           \r\n"
+                                              "  Number Deleted      =  1 \r\n"
+                                              "  Number of Tics Kept =  2 \r\n");
+  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s\n" + kStamp +
+                          "in-use ORPHAN1.TIC\n" + kStamp + "deleted ORPHAN2.TIC\n" + kStamp +
+                          "run: 4 TIC files, 1 deleted, 0 too new, 3 left\n");
+  EXPECT_EQ(terminal.errors, "");
+}
+
+// In the place and width of DELETING, but in the text's own colours, as TOO NEW stands.
+TEST_F(OperatorOptions, ATicFileInUseIsShownInTheTextsColours) {
+  terminal.outputTty = true;
+  fs.setInUseElsewhere("ORPHAN1.TIC", true);
+  AnsiScreen screen(80, 25);
+  // Openings for deletion: ORPHAN1.TIC, then ORPHAN2.TIC: after the first one's line.
+  fs.beforeCall(Request::openForRemoval, 2, [&] { screen.feed(terminal.output); });
+  EXPECT_EQ(run(false, false), 0);
+  EXPECT_EQ(rowText(screen.cells(), 12, 21, 50), "IN USE   TIC File " + padded("ORPHAN1.TIC"));
+  for (int column = 20; column <= 40; ++column) {
+    EXPECT_EQ(screen.cells()[11][column - 1].foreground, 15) << column;
+    EXPECT_EQ(screen.cells()[11][column - 1].background, 4) << column;
+  }
+  EXPECT_TRUE(fs.exists("ORPHAN1.TIC"));
+}
+
+// A name that reaches some other file (a link, on a file system that follows it by itself) is
+// passed over as a name the listing cannot address is: nothing shown, logged, counted or
+// removed, and no failure.
+TEST_F(OperatorOptions, ATicFileWhoseNameLeadsElsewhereIsPassedOver) {
+  fs.setLeadsElsewhere("ORPHAN1.TIC");
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(fs.exists("ORPHAN1.TIC"));
+  EXPECT_EQ(fs.removed(), (std::vector<std::string>{"ORPHAN2.TIC"}));
+  EXPECT_EQ(terminal.output.find("ORPHAN1.TIC"), std::string::npos) << terminal.output;
+  EXPECT_TRUE(terminal.output.ends_with("DELETING TIC File ORPHAN2.TIC \r\n"
+                                        "  Total Tics          =  4           \r\n"
+                                        "  Number Deleted      =  1 \r\n"
+                                        "  Number of Tics Kept =  2 \r\n"))
+      << terminal.output;
+  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s\n" + kStamp +
+                          "deleted ORPHAN2.TIC\n" + kStamp +
+                          "run: 4 TIC files, 1 deleted, 0 too new, 3 left\n");
+  EXPECT_EQ(terminal.errors, "");
+}
+
+// Only the opening tells a file in use: a sharing violation at the deletion itself, after the
+// file was opened for it, is a deletion that failed.
+TEST_F(OperatorOptions, ASharingViolationAtTheDeletionItselfIsAFailedDeletion) {
+  fs.failCall(Request::remove, 1, RequestStatus::failure(dos::kAccessDenied), false,
+              dos::kSharingViolation);
+  EXPECT_EQ(run(), 1);
+  EXPECT_NE(terminal.output.find("DELETING TIC File " + padded("ORPHAN1.TIC")), std::string::npos);
+  EXPECT_EQ(terminal.output.find("IN USE"), std::string::npos);
+  EXPECT_EQ(terminal.errors, "tiksweep: cannot delete ORPHAN1.TIC: Resource temporarily unavailable\n");
+}
+
 TEST_F(OperatorOptions, TheLogHasALinePerDeletionPerFailureAndPerRunEachWrittenAlone) {
   fs.failCall(Request::remove, 1, RequestStatus::failure(dos::kAccessDenied));
   EXPECT_EQ(run(), 1);

@@ -14,7 +14,7 @@ const char* requestName(Request request) {
   static const char* const kNames[kRequestKinds] = {
       "findFirst", "findNext", "open",     "create", "read",  "write",  "truncate",  "seekToEnd",
       "close",     "identity", "lock",     "touch",  "times", "remove", "attributes",
-      "openForAppend", "changeDirectory", "status", "statusOf", "pause"};
+      "openForAppend", "changeDirectory", "status", "statusOf", "openForRemoval", "pause"};
   return kNames[static_cast<int>(request)];
 }
 
@@ -105,6 +105,13 @@ void FakeFileSystem::setLockedElsewhere(const std::string& name, bool locked) {
   std::erase(lockedElsewhere_, name);
   if (locked) lockedElsewhere_.push_back(name);
 }
+
+void FakeFileSystem::setInUseElsewhere(const std::string& name, bool inUse) {
+  std::erase(inUseElsewhere_, name);
+  if (inUse) inUseElsewhere_.push_back(name);
+}
+
+void FakeFileSystem::setLeadsElsewhere(const std::string& name) { leadElsewhere_.push_back(name); }
 
 bool FakeFileSystem::lockedByRun(const std::string& name) const {
   const Entry* e = find(name);
@@ -525,6 +532,23 @@ RequestStatus FakeFileSystem::remove(std::string_view name) {
   if (e->kind == Kind::directory || e->readOnly) return fail(dos::kAccessDenied);
   removed_.emplace_back(name);
   erase(std::string(name));
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::openForRemoval(std::string_view name, RemovalTarget& target) {
+  target = RemovalTarget{std::string(name)};
+  if (auto injected = enter(Request::openForRemoval)) return *injected;
+  const auto listed = [name](const std::vector<std::string>& names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  if (listed(inUseElsewhere_)) {
+    const RequestStatus status = RequestStatus::failure(dos::kAccessDenied);
+    extendedError_ = dos::kSharingViolation;
+    failureText_ = systemTextFor(status, extendedError_);
+    target = {};
+    return status;
+  }
+  target.elsewhere = listed(leadElsewhere_);
   return RequestStatus::success();
 }
 

@@ -41,9 +41,10 @@ enum class Request {
   changeDirectory,
   status,
   statusOf,
+  openForRemoval,
   pause,  // counted, never failed
 };
-inline constexpr int kRequestKinds = 20;
+inline constexpr int kRequestKinds = 21;
 const char* requestName(Request request);
 
 class FakeFileSystem : public FileSystem {
@@ -82,6 +83,12 @@ class FakeFileSystem : public FileSystem {
   void setLinks(const std::string& name, int links);
   // The lock of another process on a file: lock() on it is refused while it is set.
   void setLockedElsewhere(const std::string& name, bool locked);
+  // Another program's handle on a file that does not share its deletion: openForRemoval of it
+  // gives the sharing violation while it is set.
+  void setInUseElsewhere(const std::string& name, bool inUse);
+  // A name that reaches a file elsewhere, as a link does on a file system that follows links
+  // by itself: openForRemoval passes it over.
+  void setLeadsElsewhere(const std::string& name);
   // Whether some handle of the run holds the lock on the file.
   bool lockedByRun(const std::string& name) const;
   FileTimes timesOf(const std::string& name) const;
@@ -164,6 +171,9 @@ class FakeFileSystem : public FileSystem {
   RequestStatus locate(std::string_view name, FileIdentity& directory,
                        std::string& baseName) override;
   RequestStatus remove(std::string_view name) override;
+  // Opens nothing, as the platforms that never follow a link at a removal do; removeOpened
+  // then removes by the name.
+  RequestStatus openForRemoval(std::string_view name, RemovalTarget& target) override;
   RequestStatus attributes(std::string_view name, std::uint8_t& attributes) override;
 
  private:
@@ -223,6 +233,8 @@ class FakeFileSystem : public FileSystem {
   std::size_t bytesWritten_ = 0;
   // The search in progress: the pattern and the next index into entries_.
   std::vector<std::string> lockedElsewhere_;
+  std::vector<std::string> inUseElsewhere_;
+  std::vector<std::string> leadElsewhere_;
   std::vector<std::string> directoryChanges_;
   std::string failureText_;
   FileTime now_{1'000'000'000, 0};

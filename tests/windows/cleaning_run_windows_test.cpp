@@ -1,7 +1,8 @@
 // Whole runs of the built tiksweep.exe on real directories, standard output redirected, where
 // Windows differs: listed names come upper-cased, short aliases never match, names outside the
-// OEM code page are never found, and a file another program holds or a read-only file is not
-// deleted. The report bytes, the keep list, the files left and the exit status are checked.
+// OEM code page are never found, a file another program holds is left in use, and a read-only
+// file is not deleted. The report bytes, the keep list, the files left and the exit status are
+// checked.
 #include <windows.h>
 
 #include <algorithm>
@@ -149,27 +150,50 @@ TEST(CleaningRunOnWindows, AQueueFileTheOemCodePageCannotNameStopsTheRunBeforeAn
   EXPECT_TRUE(dir.exists("B.TIC"));
 }
 
-TEST(CleaningRunOnWindows, AFileHeldByAnotherProgramOrReadOnlyIsShownButNotDeletedNorCounted) {
+// The mailer at work on a TIC file: left alone as in use, not a failed deletion.
+TEST(CleaningRunOnWindows, AFileHeldByAnotherProgramWithoutSharingDeletionIsInUseAndLeft) {
   ScratchDir dir;
   dir.write("Q-1", "FILE KEEP.TIC\r\n");
   dir.write("HELD.TIC", "the mailer has it open");
-  dir.write("RO.TIC", "read-only");
-  ASSERT_TRUE(SetFileAttributesW(widePath(dir, L"RO.TIC").c_str(), FILE_ATTRIBUTE_READONLY));
+  dir.write("ORPHAN.TIC", "");
   // Open as a program that shares reading and writing, but not deletion.
   const HANDLE held = CreateFileW(widePath(dir, L"HELD.TIC").c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
+  const ProgramResult result =
+      runBinary(dir.path(), {.arguments = {kNoMinimumAge, "--log=" + dir.file("run.log")}});
   CloseHandle(held);
-  SetFileAttributesW(widePath(dir, L"RO.TIC").c_str(), FILE_ATTRIBUTE_NORMAL);
-  ASSERT_EQ(result.exitStatus, 1) << result.output << "the sweep went on, but tells of the failures";
-  EXPECT_NE(result.output.find("DELETING TIC File " + padded("HELD.TIC") + kCrLf), std::string::npos);
-  EXPECT_NE(result.output.find("DELETING TIC File " + padded("RO.TIC") + kCrLf), std::string::npos);
-  EXPECT_TRUE(result.output.ends_with(streamTotals(2, 0, 1))) << result.output;
-  EXPECT_EQ(result.errors.rfind("tiksweep: cannot delete HELD.TIC: ", 0), 0u) << result.errors;
-  EXPECT_TRUE(linesEndInCrLf(result.errors)) << result.errors;
+  ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
+  EXPECT_NE(result.output.find("IN USE   TIC File " + padded("HELD.TIC") + kCrLf), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("DELETING TIC File " + padded("HELD.TIC")), std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("DELETING TIC File " + padded("ORPHAN.TIC") + kCrLf),
+            std::string::npos)
+      << result.output;
+  EXPECT_TRUE(result.output.ends_with(streamTotals(2, 1, 1))) << result.output;
+  EXPECT_TRUE(result.errors.empty()) << result.errors;
+  const std::string logged = dir.read("run.log");
+  EXPECT_NE(logged.find("] in-use HELD.TIC\r\n"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("run: 2 TIC files, 1 deleted, 0 too new, 1 left\r\n"), std::string::npos)
+      << logged;
   EXPECT_EQ(dir.read("HELD.TIC"), "the mailer has it open");
+  EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
+}
+
+TEST(CleaningRunOnWindows, AReadOnlyFileIsShownButNotDeletedNorCounted) {
+  ScratchDir dir;
+  dir.write("Q-1", "FILE KEEP.TIC\r\n");
+  dir.write("RO.TIC", "read-only");
+  ASSERT_TRUE(SetFileAttributesW(widePath(dir, L"RO.TIC").c_str(), FILE_ATTRIBUTE_READONLY));
+  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
+  SetFileAttributesW(widePath(dir, L"RO.TIC").c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_EQ(result.exitStatus, 1) << result.output << "the sweep went on, but tells of the failure";
+  EXPECT_NE(result.output.find("DELETING TIC File " + padded("RO.TIC") + kCrLf), std::string::npos);
+  EXPECT_TRUE(result.output.ends_with(streamTotals(1, 0, 1))) << result.output;
+  EXPECT_EQ(result.errors.rfind("tiksweep: cannot delete RO.TIC: ", 0), 0u) << result.errors;
+  EXPECT_TRUE(linesEndInCrLf(result.errors)) << result.errors;
   EXPECT_EQ(dir.read("RO.TIC"), "read-only");
 }
 

@@ -56,6 +56,13 @@ add_test(NAME wine.unix_names
           ${TIKSWEEP_WINE_PREFIX} ${TIKSWEEP_WINE})
 set_tests_properties(wine.unix_names PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
 
+# Symbolic links, FIFOs and sockets made on the Linux side, which Wine follows or shows as
+# plain files: never acted through, never listed.
+add_test(NAME wine.unix_links
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/unix_links_check $<TARGET_FILE:tiksweep>
+          ${TIKSWEEP_WINE_PREFIX} ${TIKSWEEP_WINE})
+set_tests_properties(wine.unix_links PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+
 # One lock for both builds: a Linux run and tiksweep.exe on one directory, each held by its
 # report while the other starts.
 add_test(NAME wine.cross_build_lock

@@ -129,13 +129,29 @@ def scratch(prefix):
         shutil.rmtree(path, ignore_errors=True)
 
 
+class Link:
+    """A symbolic link to target, as make_files' contents for a name."""
+
+    def __init__(self, target):
+        self.target = target
+
+
+class Fifo:
+    """A FIFO, as make_files' contents for a name."""
+
+
 def make_files(directory, files):
-    """files: name (str or bytes, / for a subdirectory) to contents (bytes)."""
+    """files: name (str or bytes, / for a subdirectory) to contents (bytes, a Link or a Fifo)."""
     for name, contents in files.items():
         path = os.path.join(os.fsencode(directory), os.fsencode(name))
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as out:
-            out.write(contents)
+        if isinstance(contents, Link):
+            os.symlink(os.fsencode(contents.target), path)
+        elif isinstance(contents, Fifo):
+            os.mkfifo(path)
+        else:
+            with open(path, "wb") as out:
+                out.write(contents)
 
 
 def tree(directory):
