@@ -27,6 +27,7 @@
 // One instance per process: it holds one directory search at a time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,6 +53,8 @@ class WindowsFileSystem final : public FileSystem {
   bool ignoresLetterCase() const override { return true; }
   // In the OEM code page, by the invariant mapping.
   void upperCaseName(std::string& name) const override;
+  // The lead bytes of the OEM code page, as IsDBCSLeadByteEx gave them at construction.
+  bool isLeadByte(unsigned char byte) const override { return leadBytes_[byte]; }
   // The search attribute widens nothing: only regular files are ever found, hidden, system
   // and read-only ones included. The system's own pattern matching is never used (it also
   // matches the generated short names); every long name is matched by this program's rule.
@@ -131,6 +134,7 @@ class WindowsFileSystem final : public FileSystem {
 
   unsigned oemCodePage_;
   CodePageLetterCase letterCase_;
+  std::array<bool, 256> leadBytes_{};
   std::unique_ptr<Search> search_;
   // Every name a search has given (with the pattern's directory part in front, as a request
   // names it), and the exact path of the entry it was given to.
