@@ -79,10 +79,32 @@ std::size_t incompleteTail(std::string_view text) {
   return 0;
 }
 
+// What each byte stands for in the OEM code page; nothing where that is code page 437, whose
+// glyphs the console layer has already.
+std::optional<ByteGlyphs> oemCodePageGlyphs() {
+  const UINT codePage = GetOEMCP();
+  if (codePage == 437) return std::nullopt;
+  ByteGlyphs glyphs{};
+  for (unsigned byte = 1; byte < 256; ++byte) {
+    const char one = static_cast<char>(byte);
+    wchar_t wide = 0;
+    // With MB_USEGLYPHCHARS the control bytes become the pictures a console shows for them;
+    // a code page that refuses the flag still gives its characters.
+    if (MultiByteToWideChar(codePage, MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS, &one, 1, &wide,
+                            1) == 1 ||
+        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, &one, 1, &wide, 1) == 1)
+      glyphs[byte] = wide;
+    else
+      glyphs[byte] = U'?';  // the first byte of two, or a byte the code page leaves undefined
+  }
+  return glyphs;
+}
+
 }  // namespace
 
 WindowsTerminal::WindowsTerminal()
-    : outputIsConsole_(isConsole(STD_OUTPUT_HANDLE)), inputIsConsole_(isConsole(STD_INPUT_HANDLE)) {}
+    : outputIsConsole_(isConsole(STD_OUTPUT_HANDLE)), oemGlyphs_(oemCodePageGlyphs()),
+      inputIsConsole_(isConsole(STD_INPUT_HANDLE)) {}
 
 WindowsTerminal::~WindowsTerminal() { restoreMode(); }
 
