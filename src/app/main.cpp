@@ -6,13 +6,15 @@
 #include "app/command_line.h"
 #include "console/run_log.h"
 #include "platform/native_platform.h"
+#include "platform/standard_error.h"
 #include "run/log_check.h"
 #include "run/run_driver.h"
 
 namespace {
 
+// A refusal that cannot be written has nobody left to tell; the status still says it.
 int refuse(const std::string& line) {
-  std::fputs(("tiksweep: " + line + "\n").c_str(), stderr);
+  (void)tiksweep::writeTextToStandardError("tiksweep: " + line + "\n");
   return tiksweep::kCommandLineStatus;
 }
 
@@ -26,7 +28,7 @@ int main(int argc, char* argv[]) {
       std::fputs(command.message.c_str(), stdout);
       return 0;
     case tiksweep::CommandLine::Action::refuse:
-      std::fputs(command.message.c_str(), stderr);
+      (void)tiksweep::writeTextToStandardError(command.message);  // as in refuse()
       return tiksweep::kCommandLineStatus;
     case tiksweep::CommandLine::Action::run:
       break;

@@ -5,10 +5,10 @@
 // object's, so a handle always fits a signed 16-bit cell, is never -1 and never names a
 // standard stream.
 //
-// Names. The program works in bytes of the console's OEM code page (GetOEMCP(); 437 on the
-// standard PC), the code page the mailer writes its queue lines in. A listed name is turned
-// into that code page and handed out upper-cased as the file system compares names
-// (CodePageLetterCase), as DOS lists names: the file system ignores letter case, so the
+// Names. The program works in bytes of the system's OEM code page (GetOEMCP(), not what chcp
+// sets; 437 on the standard PC), the code page the mailer writes its queue lines in. A listed
+// name is turned into that code page and handed out upper-cased as the file system compares
+// names (CodePageLetterCase), as DOS lists names: the file system ignores letter case, so the
 // upper-cased name still names the file. A name that the code page cannot carry exactly, or
 // that Windows itself cannot address (windowsCanAddress: a name holding a path, a drive or a
 // stream, ending in a dot or a space, or naming a device, which a directory on a share or under
@@ -102,8 +102,8 @@ class WindowsFileSystem final : public FileSystem {
   RequestStatus directoryIdentity(std::string_view name, FileIdentity& identity) override;
   RequestStatus locate(std::string_view name, FileIdentity& directory,
                        std::string& baseName) override;
-  // The system's own words for the last failed request, in UTF-8, without a line end or a
-  // closing period; "" before any failure.
+  // The system's own words for the last failed request, in the OEM code page, without a line
+  // end or a closing period; "" before any failure.
   std::string failureText() override;
 
  private:

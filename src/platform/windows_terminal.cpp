@@ -1,4 +1,5 @@
 #include "platform/windows_terminal.h"
+#include "platform/standard_error.h"
 
 #include <windows.h>
 
@@ -288,16 +289,20 @@ void WindowsTerminal::waitForKey() {
   }
 }
 
-bool WindowsTerminal::writeError(std::string_view bytes) {
+namespace {
+
+bool writeStandardError(std::string_view bytes) {
   const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode = 0;
   const bool console = GetFileType(error) == FILE_TYPE_CHAR && GetConsoleMode(error, &mode);
   std::wstring wide;
   if (console) {
+    // The text is the program's bytes: names as the OEM code page spells them, and the
+    // system's words turned into that code page. Read as UTF-8, a name's ü would be lost.
     const int length =
-        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+        MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     wide.resize(static_cast<std::size_t>(length));
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+    MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
                         length);
     DWORD written = 0;
     return WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
@@ -313,6 +318,20 @@ bool WindowsTerminal::writeError(std::string_view bytes) {
     left -= count;
   }
   return true;
+}
+
+}  // namespace
+
+bool WindowsTerminal::writeError(std::string_view bytes) { return writeStandardError(bytes); }
+
+bool writeTextToStandardError(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() + 8);
+  for (const char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return writeStandardError(bytes);
 }
 
 bool WindowsTerminal::errorIsOutputTerminal() {

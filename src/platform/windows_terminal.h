@@ -9,7 +9,7 @@
 // screen and the plain lines. Plain lines on a console are handed to it as wide characters, so
 // they show the same whatever code page chcp has set for the console. The glyphs are those of
 // the system's OEM code page, the one the program's bytes are in (the names it lists, the queue
-// lines it reads).
+// lines it reads), and so is the text written to standard error on a console.
 //
 // Run mode, on a console only: the input console stops processing Ctrl-C itself, echoing and
 // holding keys for a line, and a console control handler swallows Ctrl-C and Ctrl-Break, so the
