@@ -101,7 +101,7 @@ void forEachTicWordOfCharacters(std::string_view line, const LeadBytes& leadByte
   };
   for (std::size_t at = 0; at <= size;) {
     const std::size_t length = at == size ? 1 : leadBytes.characterLength(text, at, size);
-    const auto byte = at == size ? static_cast<unsigned char>(0) : static_cast<unsigned char>(text[at]);
+    const auto byte = static_cast<unsigned char>(at == size ? '\0' : text[at]);
     const bool single = length == 1;
     const bool splitsWord = at == size || (single && splitsWords(byte));
     if (splitsWord || (single && splitsParts(byte))) {
