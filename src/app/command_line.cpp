@@ -194,7 +194,7 @@ CommandLine parseProgramCommandLine(int argc, char* argv[]) {
   ProgramArguments arguments = programArguments(argc, argv);
   if (arguments.uncarried)
     return refusal("argument '" + *arguments.uncarried +
-                   "' holds characters this console's code page cannot carry");
+                   "' holds characters the system's OEM code page cannot carry");
   std::vector<char*> values;
   for (std::string& value : arguments.values) values.push_back(value.data());
   values.push_back(nullptr);

@@ -7,13 +7,15 @@
 #include "console/run_log.h"
 #include "platform/native_platform.h"
 #include "platform/program_output.h"
+#include "platform/standard_error.h"
 #include "run/log_check.h"
 #include "run/run_driver.h"
 
 namespace {
 
+// A refusal that cannot be written has nobody left to tell; the status still says it.
 int refuse(const std::string& line) {
-  std::fputs(("tiksweep: " + line + "\n").c_str(), stderr);
+  (void)tiksweep::writeTextToStandardError("tiksweep: " + line + "\n");
   return tiksweep::kCommandLineStatus;
 }
 
@@ -26,12 +28,12 @@ int main(int argc, char* argv[]) {
     case tiksweep::CommandLine::Action::showVersion:
       // A text that never arrived is no success: a script reading it must learn so.
       if (const auto failure = tiksweep::writeProgramText(command.message)) {
-        std::fputs(("tiksweep: write error: " + *failure + "\n").c_str(), stderr);
+        (void)tiksweep::writeTextToStandardError("tiksweep: write error: " + *failure + "\n");
         return 1;
       }
       return 0;
     case tiksweep::CommandLine::Action::refuse:
-      std::fputs(command.message.c_str(), stderr);
+      (void)tiksweep::writeTextToStandardError(command.message);  // as in refuse()
       return tiksweep::kCommandLineStatus;
     case tiksweep::CommandLine::Action::run:
       break;

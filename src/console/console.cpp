@@ -36,7 +36,7 @@ Console::Console(Terminal& terminal) : terminal_(terminal) {
     width_ = size.columns;
     height_ = size.rows;
     model_.emplace(width_, height_);
-    renderer_.emplace(width_, height_);
+    renderer_.emplace(width_, height_, Glyphs(terminal.characterSetGlyphs()));
     terminal.startScreen(width_, height_);
   } else {
     const bool utf8 = outputIsTerminal && terminal.localeIsUtf8();

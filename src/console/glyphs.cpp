@@ -43,20 +43,42 @@ constexpr std::array<char32_t, 256> kCodePage437 = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-}  // namespace
+bool isControl(char32_t codePoint) {
+  return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
+}
 
-char32_t glyphCodePoint(unsigned char byte) { return kCodePage437[byte]; }
-
-void appendGlyph(std::string& out, unsigned char byte, bool utf8) {
+void appendGlyphOf(std::string& out, unsigned char byte, char32_t codePoint, bool utf8) {
   if (byte >= 0x20 && byte < 0x7F) {
     out += static_cast<char>(byte);
   } else if (byte == 0) {
     out += ' ';
   } else if (utf8) {
-    appendUtf8(out, kCodePage437[byte]);
+    appendUtf8(out, codePoint);
   } else {
     out += kPlaceholder;
   }
+}
+
+}  // namespace
+
+char32_t glyphCodePoint(unsigned char byte) { return kCodePage437[byte]; }
+
+void appendGlyph(std::string& out, unsigned char byte, bool utf8) {
+  appendGlyphOf(out, byte, kCodePage437[byte], utf8);
+}
+
+Glyphs::Glyphs(const ByteGlyphs* characterSet) : codePoints_(kCodePage437) {
+  if (characterSet == nullptr) return;
+  for (unsigned byte = 1; byte < 256; ++byte) {
+    if (byte >= 0x20 && byte < 0x7F) continue;
+    // A set that names a control character here has no picture for the byte; 437's serves.
+    const char32_t own = (*characterSet)[byte];
+    if (!isControl(own)) codePoints_[byte] = own;
+  }
+}
+
+void Glyphs::append(std::string& out, unsigned char byte, bool utf8) const {
+  appendGlyphOf(out, byte, codePoints_[byte], utf8);
 }
 
 }  // namespace tiksweep

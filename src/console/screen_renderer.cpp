@@ -6,8 +6,8 @@
 
 namespace tiksweep {
 
-ScreenRenderer::ScreenRenderer(int width, int height)
-    : width_(width), height_(height),
+ScreenRenderer::ScreenRenderer(int width, int height, const Glyphs& glyphs)
+    : width_(width), height_(height), glyphs_(glyphs),
       shown_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
   run_.reserve(static_cast<std::size_t>(width));
 }
@@ -50,7 +50,7 @@ void ScreenRenderer::frame(const ScreenModel& model, const ScreenModel::Events& 
         continue;
       }
       if (run_.empty()) runStart = column;
-      run_.push_back(ScreenCell{glyphCodePoint(cell.byte), cell.attribute});
+      run_.push_back(ScreenCell{glyphs_.codePoint(cell.byte), cell.attribute});
       was = Shown{cell.byte, cell.attribute, true};
     }
     endRun();

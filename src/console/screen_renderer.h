@@ -3,13 +3,14 @@
 // The renderer keeps a copy of what it believes the terminal shows and, for each operation,
 // tells the terminal only what differs: a scroll of the scrolling area where the model
 // scrolled, then each run of changed cells, then where the hidden cursor stands, then the
-// frame is shown, in one go. Every cell goes as its code page 437 glyph (glyphs.h), so no byte
-// of a text ever reaches the terminal as a control byte.
+// frame is shown, in one go. Every cell goes as its glyph on that terminal (glyphs.h), so no
+// byte of a text ever reaches the terminal as a control byte.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "console/glyphs.h"
 #include "console/screen_model.h"
 #include "platform/terminal.h"
 
@@ -17,7 +18,7 @@ namespace tiksweep {
 
 class ScreenRenderer {
  public:
-  ScreenRenderer(int width, int height);
+  ScreenRenderer(int width, int height, const Glyphs& glyphs);
 
   // Brings the terminal from its last frame to the model, given the model's events since that
   // frame. An operation that changed no cell (a cursor placement, a label the screen already
@@ -40,6 +41,7 @@ class ScreenRenderer {
 
   int width_;
   int height_;
+  Glyphs glyphs_;
   std::vector<Shown> shown_;
   std::vector<ScreenCell> run_;  // the changed cells being gathered, reused
   bool repaintAll_ = false;

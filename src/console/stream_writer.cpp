@@ -62,7 +62,8 @@ std::size_t plainRun(std::string_view text) {
 }  // namespace
 
 StreamWriter::StreamWriter(Terminal& terminal, int width, bool onTerminal, bool utf8)
-    : terminal_(terminal), width_(width), onTerminal_(onTerminal), utf8_(utf8) {}
+    : terminal_(terminal), width_(width), onTerminal_(onTerminal), utf8_(utf8),
+      glyphs_(terminal.characterSetGlyphs()) {}
 
 void StreamWriter::write(std::string_view text, bool lineEnd) {
   std::string& out = out_;
@@ -114,7 +115,7 @@ void StreamWriter::append(std::string& out, unsigned char byte) {
     }
     default:
       if (onTerminal_) {
-        appendGlyph(out, byte, utf8_);
+        glyphs_.append(out, byte, utf8_);
       } else {
         out += static_cast<char>(byte);
       }

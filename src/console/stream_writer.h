@@ -9,11 +9,14 @@
 //
 // onTerminal: the stream goes to a terminal that cannot take the screen (too small, or TERM
 // dumb or unset); no byte of a text may reach it raw, so a byte 9 becomes the spaces up to the
-// tab stop and every other byte that is not printable ASCII becomes its glyph (glyphs.h).
+// tab stop and every other byte that is not printable ASCII becomes its glyph on that terminal
+// (glyphs.h).
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "console/glyphs.h"
 
 namespace tiksweep {
 
@@ -37,6 +40,7 @@ class StreamWriter {
   int width_;
   bool onTerminal_;
   bool utf8_;
+  Glyphs glyphs_;
   int column_ = 1;
   std::string out_;  // the bytes of one write, its storage kept from call to call
 };

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/lead_bytes.h"
 
 namespace tiksweep {
 
@@ -40,11 +41,15 @@ inline constexpr std::size_t kExtendedFcbSize = 44;
 
 class FileServiceState {
  public:
-  explicit FileServiceState(FileSystem& fileSystem) : fileSystem(fileSystem) {}
+  explicit FileServiceState(FileSystem& fileSystem)
+      : fileSystem(fileSystem), leadBytes(LeadBytes::of(fileSystem)) {}
   FileServiceState(const FileServiceState&) = delete;
   FileServiceState& operator=(const FileServiceState&) = delete;
 
   FileSystem& fileSystem;
+  // How the file system's names are read byte by byte, asked once: the code page does not
+  // change while the program runs.
+  const LeadBytes leadBytes;
 
   ExitPoint exitPoint;
   std::uint16_t errorCode = 0;

@@ -193,6 +193,11 @@ class FileSystem {
   // whose upper case those bytes cannot carry stays as it is, and no byte is added or taken
   // away. Where they do not, name stays as it is.
   virtual void upperCaseName(std::string& name) const = 0;
+  // Whether byte starts a character of two bytes in the code page names are written in (the
+  // OEM code page of a Windows system in a double-byte code page: 932, 936, 949, 950). The
+  // byte after it belongs to that character, whatever its value, so a 0x5C there is no
+  // backslash. False for every byte where names are bytes without such characters.
+  virtual bool isLeadByte(unsigned char byte) const = 0;
 
   // Directory search. findFirst starts a new search (abandoning any earlier one) for the entries
   // that match the pattern by the 8.3 rule, ASCII letters case-insensitive; the pattern may lead

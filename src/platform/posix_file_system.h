@@ -33,6 +33,9 @@ class PosixFileSystem final : public FileSystem {
   std::string failureText() override;
   bool ignoresLetterCase() const override { return false; }
   void upperCaseName(std::string&) const override {}
+  // A Linux name is bytes: none of them joins the next one into a character that could hide a
+  // separator.
+  bool isLeadByte(unsigned char) const override { return false; }
   // The search attribute widens nothing: only regular files are ever found.
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
                           FindBuffer& found) override;

@@ -1,4 +1,5 @@
 #include "platform/posix_terminal.h"
+#include "platform/standard_error.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -234,6 +235,8 @@ bool PosixTerminal::writeOutput(std::string_view bytes) {
 std::string PosixTerminal::outputFailure() { return outputFailure_; }
 
 bool PosixTerminal::writeError(std::string_view bytes) { return writeAll(STDERR_FILENO, bytes); }
+
+bool writeTextToStandardError(std::string_view text) { return writeAll(STDERR_FILENO, text); }
 
 bool PosixTerminal::errorIsOutputTerminal() {
   if (!streamIsTerminal(STDOUT_FILENO) || !streamIsTerminal(STDERR_FILENO)) return false;

@@ -38,6 +38,8 @@ class PosixTerminal : public Terminal {
   bool inForeground() override;
   Size size() override;
   bool localeIsUtf8() override;
+  // A POSIX terminal gets code page 437's glyphs, in UTF-8 where the locale has it.
+  const ByteGlyphs* characterSetGlyphs() override { return nullptr; }
   bool writeOutput(std::string_view bytes) override;
   std::string outputFailure() override;
   bool writeError(std::string_view bytes) override;

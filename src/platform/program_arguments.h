@@ -2,7 +2,7 @@
 // the one definition (posix_program_arguments.cpp or windows_program_arguments.cpp).
 //
 // On POSIX they are argv as given. On Windows they come from the wide command line, turned
-// into the console's OEM code page, the one the file platform takes names in, so a -C or --log
+// into the system's OEM code page, the one the file platform takes names in, so a -C or --log
 // name reaches the file system as it was typed (the narrow argv of the C runtime is in another
 // code page and would change it); there "/?", the Windows way of asking for help, is --help.
 #pragma once

@@ -8,6 +8,7 @@
 // signals or escape sequences.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,6 +20,10 @@ namespace tiksweep {
 // code point, and the colour attribute (foreground 0-15 in bits 0-3, background 0-7 in bits
 // 4-6, blink in bit 7, in the 16-colour text palette: 0 black, 1 blue, ... 7 light grey, then
 // the bright eight).
+// What each byte of a text stands for in a character set a terminal shows texts in, as a
+// Unicode code point, entry by byte value.
+using ByteGlyphs = std::array<char32_t, 256>;
+
 struct ScreenCell {
   char32_t glyph = U' ';
   std::uint8_t attribute = 0x07;
@@ -53,6 +58,13 @@ class Terminal {
   virtual Size size() = 0;
   // Whether the locale's character set is UTF-8, so that glyphs beyond ASCII can be shown.
   virtual bool localeIsUtf8() = 0;
+  // The glyphs of the character set this terminal's texts are written in, where that is not
+  // code page 437: a Windows console shows the bytes of the system's OEM code page. An entry
+  // that is a control character (U+0000 among them) leaves the byte its code page 437 glyph;
+  // a byte that is no character by itself (the first of two) is U+003F, a question mark.
+  // nullptr: code page 437 throughout, as on every POSIX terminal. Valid as long as the
+  // terminal is.
+  virtual const ByteGlyphs* characterSetGlyphs() = 0;
 
   // Writes every byte to standard output, retrying interruptions and short writes. Gives false
   // when some bytes could not be written (a closed pipe, a full disk); nothing is retried then.

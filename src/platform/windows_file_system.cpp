@@ -225,7 +225,10 @@ struct WindowsFileSystem::Search {
 };
 
 WindowsFileSystem::WindowsFileSystem()
-    : oemCodePage_(GetOEMCP()), letterCase_(oemCodePage_), search_(std::make_unique<Search>()) {}
+    : oemCodePage_(GetOEMCP()), letterCase_(oemCodePage_), search_(std::make_unique<Search>()) {
+  for (unsigned byte = 0; byte < 256; ++byte)
+    leadBytes_[byte] = IsDBCSLeadByteEx(oemCodePage_, static_cast<BYTE>(byte)) != FALSE;
+}
 
 WindowsFileSystem::~WindowsFileSystem() {
   endSearch();

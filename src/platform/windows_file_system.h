@@ -5,10 +5,10 @@
 // object's, so a handle always fits a signed 16-bit cell, is never -1 and never names a
 // standard stream.
 //
-// Names. The program works in bytes of the console's OEM code page (GetOEMCP(); 437 on the
-// standard PC), the code page the mailer writes its queue lines in. A listed name is turned
-// into that code page and handed out upper-cased as the file system compares names
-// (CodePageLetterCase), as DOS lists names: the file system ignores letter case, so the
+// Names. The program works in bytes of the system's OEM code page (GetOEMCP(), not what chcp
+// sets; 437 on the standard PC), the code page the mailer writes its queue lines in. A listed
+// name is turned into that code page and handed out upper-cased as the file system compares
+// names (CodePageLetterCase), as DOS lists names: the file system ignores letter case, so the
 // upper-cased name still names the file. A name that the code page cannot carry exactly, or
 // that Windows itself cannot address (windowsCanAddress: a name holding a path, a drive or a
 // stream, ending in a dot or a space, or naming a device, which a directory on a share or under
@@ -27,6 +27,7 @@
 // One instance per process: it holds one directory search at a time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,6 +53,8 @@ class WindowsFileSystem final : public FileSystem {
   bool ignoresLetterCase() const override { return true; }
   // In the OEM code page, by the invariant mapping.
   void upperCaseName(std::string& name) const override;
+  // The lead bytes of the OEM code page, as IsDBCSLeadByteEx gave them at construction.
+  bool isLeadByte(unsigned char byte) const override { return leadBytes_[byte]; }
   // The search attribute widens nothing: only regular files are ever found, hidden, system
   // and read-only ones included. The system's own pattern matching is never used (it also
   // matches the generated short names); every long name is matched by this program's rule.
@@ -106,8 +109,8 @@ class WindowsFileSystem final : public FileSystem {
   RequestStatus directoryIdentity(std::string_view name, FileIdentity& identity) override;
   RequestStatus locate(std::string_view name, FileIdentity& directory,
                        std::string& baseName) override;
-  // The system's own words for the last failed request, in UTF-8, without a line end or a
-  // closing period; "" before any failure.
+  // The system's own words for the last failed request, in the OEM code page, without a line
+  // end or a closing period; "" before any failure.
   std::string failureText() override;
 
  private:
@@ -138,6 +141,7 @@ class WindowsFileSystem final : public FileSystem {
 
   unsigned oemCodePage_;
   CodePageLetterCase letterCase_;
+  std::array<bool, 256> leadBytes_{};
   std::unique_ptr<Search> search_;
   // Every name a search has given (with the pattern's directory part in front, as a request
   // names it), and the exact path of the entry it was given to.

@@ -17,16 +17,20 @@ std::string win32ErrorText(std::uint32_t error) {
          (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ' ||
           message.back() == L'.'))
     message.remove_suffix(1);
-  std::string utf8;
-  const int size = WideCharToMultiByte(CP_UTF8, 0, message.data(), static_cast<int>(message.size()),
-                                       nullptr, 0, nullptr, nullptr);
+  // In the bytes every other text of the program is in, so that the screen, standard error
+  // and the log show the words as they show a name. A character the code page lacks becomes
+  // its nearest look-alike or '?': the words are only to be read.
+  std::string oem;
+  const int size = WideCharToMultiByte(CP_OEMCP, 0, message.data(),
+                                       static_cast<int>(message.size()), nullptr, 0, nullptr,
+                                       nullptr);
   if (size > 0) {
-    utf8.resize(static_cast<std::size_t>(size));
-    WideCharToMultiByte(CP_UTF8, 0, message.data(), static_cast<int>(message.size()), utf8.data(),
+    oem.resize(static_cast<std::size_t>(size));
+    WideCharToMultiByte(CP_OEMCP, 0, message.data(), static_cast<int>(message.size()), oem.data(),
                         size, nullptr, nullptr);
   }
   LocalFree(text);
-  return utf8.empty() ? "error " + std::to_string(error) : utf8;
+  return oem.empty() ? "error " + std::to_string(error) : oem;
 }
 
 LocalDateTime WindowsSystem::localDateTime() {

@@ -10,8 +10,9 @@
 
 namespace tiksweep {
 
-// The system's message for a Win32 error code, in UTF-8, without the line end and the closing
-// period the system puts after it. A code the system has no message for gives "error N".
+// The system's message for a Win32 error code, in the OEM code page, without the line end and
+// the closing period the system puts after it. A code the system has no message for gives
+// "error N".
 std::string win32ErrorText(std::uint32_t error);
 
 // The end of a text line on Windows, for files and standard error alike, as Windows programs

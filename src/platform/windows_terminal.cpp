@@ -1,4 +1,5 @@
 #include "platform/windows_terminal.h"
+#include "platform/standard_error.h"
 
 #include <windows.h>
 
@@ -79,10 +80,32 @@ std::size_t incompleteTail(std::string_view text) {
   return 0;
 }
 
+// What each byte stands for in the OEM code page; nothing where that is code page 437, whose
+// glyphs the console layer has already.
+std::optional<ByteGlyphs> oemCodePageGlyphs() {
+  const UINT codePage = GetOEMCP();
+  if (codePage == 437) return std::nullopt;
+  ByteGlyphs glyphs{};
+  for (unsigned byte = 1; byte < 256; ++byte) {
+    const char one = static_cast<char>(byte);
+    wchar_t wide = 0;
+    // With MB_USEGLYPHCHARS the control bytes become the pictures a console shows for them;
+    // a code page that refuses the flag still gives its characters.
+    if (MultiByteToWideChar(codePage, MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS, &one, 1, &wide,
+                            1) == 1 ||
+        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, &one, 1, &wide, 1) == 1)
+      glyphs[byte] = wide;
+    else
+      glyphs[byte] = U'?';  // the first byte of two, or a byte the code page leaves undefined
+  }
+  return glyphs;
+}
+
 }  // namespace
 
 WindowsTerminal::WindowsTerminal()
-    : outputIsConsole_(isConsole(STD_OUTPUT_HANDLE)), inputIsConsole_(isConsole(STD_INPUT_HANDLE)) {}
+    : outputIsConsole_(isConsole(STD_OUTPUT_HANDLE)), oemGlyphs_(oemCodePageGlyphs()),
+      inputIsConsole_(isConsole(STD_INPUT_HANDLE)) {}
 
 WindowsTerminal::~WindowsTerminal() { restoreMode(); }
 
@@ -278,16 +301,20 @@ void WindowsTerminal::waitForKey() {
   }
 }
 
-bool WindowsTerminal::writeError(std::string_view bytes) {
+namespace {
+
+bool writeStandardError(std::string_view bytes) {
   const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode = 0;
   const bool console = GetFileType(error) == FILE_TYPE_CHAR && GetConsoleMode(error, &mode);
   std::wstring wide;
   if (console) {
+    // The text is the program's bytes: names as the OEM code page spells them, and the
+    // system's words turned into that code page. Read as UTF-8, a name's ü would be lost.
     const int length =
-        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+        MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     wide.resize(static_cast<std::size_t>(length));
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+    MultiByteToWideChar(CP_OEMCP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
                         length);
     DWORD written = 0;
     return WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
@@ -303,6 +330,20 @@ bool WindowsTerminal::writeError(std::string_view bytes) {
     left -= count;
   }
   return true;
+}
+
+}  // namespace
+
+bool WindowsTerminal::writeError(std::string_view bytes) { return writeStandardError(bytes); }
+
+bool writeTextToStandardError(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() + 8);
+  for (const char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return writeStandardError(bytes);
 }
 
 bool WindowsTerminal::errorIsOutputTerminal() {

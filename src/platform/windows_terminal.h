@@ -7,7 +7,9 @@
 // full-screen report (windows_console_screen.h), within the console window as it stands at
 // start, whose size is the terminal's size; the console layer's size rule decides between the
 // screen and the plain lines. Plain lines on a console are handed to it as wide characters, so
-// the glyphs show whatever the console's code page.
+// they show the same whatever code page chcp has set for the console. The glyphs are those of
+// the system's OEM code page, the one the program's bytes are in (the names it lists, the queue
+// lines it reads), and so is the text written to standard error on a console.
 //
 // Run mode, on a console only: the input console stops processing Ctrl-C itself, echoing and
 // holding keys for a line, and a console control handler swallows Ctrl-C and Ctrl-Break, so the
@@ -43,6 +45,9 @@ class WindowsTerminal : public Terminal {
   Size size() override;
   // True for a console: writeOutput gives it the glyphs as wide characters.
   bool localeIsUtf8() override;
+  // The OEM code page's, read at construction: the code page the program's bytes are in (the
+  // names it lists, the queue lines it reads). nullptr where that is code page 437.
+  const ByteGlyphs* characterSetGlyphs() override { return oemGlyphs_ ? &*oemGlyphs_ : nullptr; }
   bool writeOutput(std::string_view bytes) override;
   std::string outputFailure() override;
   void startScreen(int width, int height) override;
@@ -85,6 +90,7 @@ class WindowsTerminal : public Terminal {
   WindowsConsoleScreen::Area area();
 
   bool outputIsConsole_;
+  std::optional<ByteGlyphs> oemGlyphs_;
   std::string outputFailure_;
   bool inputIsConsole_;
   std::optional<WindowsConsoleScreen::Area> area_;

@@ -22,16 +22,35 @@ std::optional<std::string_view> keptNameOf(std::string_view line) {
   return textFrom(line, spacePosition + 1);
 }
 
-std::string_view slotNameOf(std::string_view keptName) {
+std::string_view slotNameOf(std::string_view keptName, const LeadBytes& leadBytes) {
   // A mailer may name the file with the directory it lies in; the listing gives base names.
-  const std::string_view firstField = keptName.substr(0, keptName.find(' '));
-  const auto separator = firstField.find_last_of("\\/:");
-  if (separator == std::string_view::npos) return keptName;
-  return firstField.substr(separator + 1);
+  if (!leadBytes.any()) {
+    const std::string_view firstField = keptName.substr(0, keptName.find(' '));
+    const auto separator = firstField.find_last_of("\\/:");
+    if (separator == std::string_view::npos) return keptName;
+    return firstField.substr(separator + 1);
+  }
+  // Only from the name's start can a byte be told from the second byte of a character.
+  std::size_t nameStart = 0;
+  bool separated = false;
+  for (std::size_t at = 0; at < keptName.size();) {
+    const std::size_t length = leadBytes.characterLength(keptName.data(), at, keptName.size());
+    if (length == 1) {
+      const char byte = keptName[at];
+      if (byte == ' ') return separated ? keptName.substr(nameStart, at - nameStart) : keptName;
+      if (byte == '\\' || byte == '/' || byte == ':') {
+        nameStart = at + 1;
+        separated = true;
+      }
+    }
+    at += length;
+  }
+  return separated ? keptName.substr(nameStart) : keptName;
 }
 
 NameSlot keepListSlot(std::string_view keptName, const FileServiceState* listing) {
-  const NameSlot slot = NameSlot::of(slotNameOf(keptName));
+  const NameSlot slot =
+      NameSlot::of(slotNameOf(keptName, listing == nullptr ? LeadBytes() : listing->leadBytes));
   // Where the file system takes both spellings for one file, both must keep it: the listing
   // gives names in upper case there, and so does the keep list.
   return listing == nullptr ? slot : slot.asListedBy(listing->fileSystem);
@@ -71,7 +90,7 @@ void keepDuringLook(RunContext& run, std::string_view keptName,
 void takeTicWords(RunContext& run, std::string_view line,
                   std::vector<NameSlot>* newlyProtecting) {
   RunState& state = run.state;
-  forEachTicWord(line, [&](std::string_view word) {
+  forEachTicWord(line, run.services.leadBytes, [&](std::string_view word) {
     const NameSlot slot = NameSlot::of(word).asListedBy(run.services.fileSystem);
     if (state.ticWords.add(slot) && newlyProtecting != nullptr && !state.keptSet.holds(slot))
       newlyProtecting->push_back(slot);

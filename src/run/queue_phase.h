@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/source_location.h"
+#include "platform/lead_bytes.h"
 #include "platform/name_slot.h"
 #include "run/run_state.h"
 
@@ -65,13 +66,14 @@ std::optional<std::string_view> keptNameOf(std::string_view line);
 
 // The part of a kept name that names the file in the queue directory: when its first field (up
 // to its first space, or all of it) holds a path, the rest of that field after its last \, /
-// or :; otherwise the kept name itself.
-std::string_view slotNameOf(std::string_view keptName);
+// or :; otherwise the kept name itself. A byte that is the second of a character (after one
+// of leadBytes) is none of those.
+std::string_view slotNameOf(std::string_view keptName, const LeadBytes& leadBytes);
 
 // The keep-list slot of a kept name: the first 12 bytes of its slot name, space-padded to 12,
 // spelt as the listing would spell them (upper-cased where the file system ignores letter
-// case, so the slot equals the listed name of the file it names); without a listing, the
-// bytes as they are.
+// case, so the slot equals the listed name of the file it names, and read with the lead bytes
+// of its names); without a listing, the bytes as they are, none of them a lead byte.
 NameSlot keepListSlot(std::string_view keptName, const FileServiceState* listing = nullptr);
 
 // Stops the run with 64 when the last count or listing passed over a queue file whose name no

@@ -195,6 +195,31 @@ TEST_F(ScreenRoute, HostileBytesArriveAsGlyphsNeverAsControls) {
   EXPECT_EQ(testing::rowText(screen.cells(), 12, 21, 32), "←]0;title←[2") << "the bell leaves no cell";
 }
 
+// A Windows console shows texts in its OEM code page: 0xC6 0xB5 0x9B are ã Á ø in 850, not
+// 437's ╞ ╡ ¢, on the screen and in the plain lines alike.
+TEST(TerminalCharacterSet, GivesTheGlyphsOfTheScreenAndOfThePlainLinesOnATerminal) {
+  ByteGlyphs set{};
+  set[0xC6] = U'\u00E3';
+  set[0xB5] = U'\u00C1';
+  set[0x9B] = U'\u00F8';
+  for (const bool screenRoute : {true, false}) {
+    SCOPED_TRACE(screenRoute ? "screen" : "plain lines");
+    FakeTerminal terminal;
+    terminal.escapes = screenRoute;
+    terminal.characterSet = set;
+    Console console(terminal);
+    consoleClear(console);
+    consoleWrite(console, "Q-\xC6\xB5\x9B\x01", false);
+    if (screenRoute) {
+      AnsiScreen screen(80, 25);
+      screen.feed(terminal.output);
+      EXPECT_EQ(testing::rowText(screen.cells(), 1, 1, 6), "Q-\u00E3\u00C1\u00F8\u263A");
+    } else {
+      EXPECT_EQ(terminal.output, "Q-\u00E3\u00C1\u00F8\u263A");
+    }
+  }
+}
+
 // A byte 0 (the unwritten slot of a listing shows twelve of them) is an empty cell, not a byte
 // the terminal cannot show.
 TEST_F(ScreenRoute, WithoutUtf8EveryNonAsciiByteIsOnePlaceholderAndANulASpace) {

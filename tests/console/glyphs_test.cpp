@@ -43,5 +43,57 @@ TEST(Glyphs, WithoutUtf8EveryByteButPrintableAsciiAndNulIsThePlaceholder) {
   }
 }
 
+// A terminal's own character set, as a console in code page 850 gives it, for a few bytes.
+ByteGlyphs someCharacterSet() {
+  ByteGlyphs set{};
+  set[0x9B] = U'\u00F8';  // ø, where code page 437 has ¢
+  set[0xB5] = U'\u00C1';  // Á
+  set[0xC6] = U'\u00E3';  // ã
+  set[0x81] = U'?';       // no character by itself, as the first byte of two
+  set[0x01] = U'\u0001';  // a control character: no picture of its own
+  set[0x7F] = U'\u007F';
+  set[0x85] = U'\u0085';
+  set[0x41] = U'\u0391';  // never asked for: printable ASCII is itself
+  set[0x00] = U'\u2591';  // nor for byte 0, an empty cell
+  return set;
+}
+
+TEST(Glyphs, ATerminalsOwnCharacterSetGivesEveryGlyphItHasButForAsciiAndControls) {
+  const ByteGlyphs set = someCharacterSet();
+  const Glyphs glyphs(&set);
+  const struct {
+    unsigned char byte;
+    char32_t codePoint;
+    std::string utf8;
+  } cases[] = {
+      {0x9B, 0x00F8, "\xC3\xB8"},      {0xB5, 0x00C1, "\xC3\x81"},
+      {0xC6, 0x00E3, "\xC3\xA3"},      {0x81, 0x003F, "?"},
+      // Left to code page 437: unset entries, control characters, ASCII and byte 0.
+      {0x90, 0x00C9, "\xC3\x89"},      {0xB0, 0x2591, "\xE2\x96\x91"},
+      {0x01, 0x263A, "\xE2\x98\xBA"}, {0x7F, 0x2302, "\xE2\x8C\x82"},
+      {0x85, 0x00E0, "\xC3\xA0"},      {0x41, 0x0041, "A"},
+      {0x00, 0x0020, " "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(hex(c.byte));
+    EXPECT_EQ(glyphs.codePoint(c.byte), c.codePoint);
+    std::string shown;
+    glyphs.append(shown, c.byte, true);
+    EXPECT_EQ(shown, c.utf8);
+    shown.clear();
+    glyphs.append(shown, c.byte, false);
+    EXPECT_EQ(shown, c.byte == 0x41 ? "A" : c.byte == 0 ? " " : "?");
+  }
+}
+
+TEST(Glyphs, WithoutACharacterSetOfItsOwnATerminalGetsCodePage437) {
+  const Glyphs glyphs;
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(hex(byte));
+    const auto b = static_cast<unsigned char>(byte);
+    EXPECT_EQ(glyphs.codePoint(b), codePointOf(testing::kGlyphs[b]));
+  }
+}
+
 }  // namespace
 }  // namespace tiksweep

@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       require(keptName.size() <= line.size());
       require(line.compare(line.size() - keptName.size(), keptName.size(), keptName) == 0);
       // The slot is filled from the rest of a path in the kept name's first field, if any.
-      const std::string_view slotName = tiksweep::slotNameOf(keptName);
+      const std::string_view slotName = tiksweep::slotNameOf(keptName, tiksweep::LeadBytes());
       const std::string_view firstField = keptName.substr(0, keptName.find(' '));
       if (firstField.find_first_of("\\/:") == std::string_view::npos)
         require(slotName == keptName);

@@ -18,6 +18,7 @@
 #include "console/error_stop.h"
 #include "console/sequential_files.h"
 #include "support/fake_file_system.h"
+#include "platform/standard_error.h"
 #include "support/scratch_dir.h"
 #include "windows/headless_console.h"
 
@@ -57,6 +58,20 @@ class StandardInputAs {
   ~StandardInputAs() { SetStdHandle(STD_INPUT_HANDLE, previous_); }
   StandardInputAs(const StandardInputAs&) = delete;
   StandardInputAs& operator=(const StandardInputAs&) = delete;
+
+ private:
+  HANDLE previous_;
+};
+
+// Standard error handed to handle for the scope, and given back after.
+class StandardErrorAs {
+ public:
+  explicit StandardErrorAs(HANDLE handle) : previous_(GetStdHandle(STD_ERROR_HANDLE)) {
+    SetStdHandle(STD_ERROR_HANDLE, handle);
+  }
+  ~StandardErrorAs() { SetStdHandle(STD_ERROR_HANDLE, previous_); }
+  StandardErrorAs(const StandardErrorAs&) = delete;
+  StandardErrorAs& operator=(const StandardErrorAs&) = delete;
 
  private:
   HANDLE previous_;
@@ -200,6 +215,20 @@ TEST_F(WindowsTerminalOnAConsole, TheReportFillsTheWindowFromItsTopLeftCellAndNo
   EXPECT_FALSE(console_.cursorInfo().bVisible) << "hidden from the first frame";
   EXPECT_EQ(console_.cursorInfo().dwSize, 57u);
   EXPECT_EQ(console_.attribute(), 0x2E) << "cells carry their own attributes";
+}
+
+// A diagnostic names a file in the OEM code page's bytes (ü is 0x81 in 437), whatever code
+// page the console itself is set to; read as UTF-8, the byte would be lost.
+TEST_F(WindowsTerminalOnAConsole, StandardErrorIsReadInTheOemCodePage) {
+  ASSERT_EQ(GetOEMCP(), 437u) << "the bytes below are code page 437's";
+  const StandardErrorAs error(console_.output());
+  const COORD start = console_.cursor();
+  WindowsTerminal terminal;
+  EXPECT_TRUE(terminal.writeError("log '\x81" "ber.tic' \x9B\r\n"));
+  EXPECT_TRUE(writeTextToStandardError("dir 'caf\x82'\n"));
+  EXPECT_EQ(console_.text(start.X, start.Y, 16), "log '\xC3\xBC" "ber.tic' \xC2\xA2");
+  EXPECT_EQ(console_.text(0, start.Y + 1, 10), "dir 'caf\xC3\xA9'");
+  EXPECT_EQ(console_.cursor().Y, start.Y + 2) << "each line ends, CR LF";
 }
 
 TEST_F(WindowsTerminalOnAConsole, AScrollMovesTheScrollingAreaOfTheWindowOnly) {

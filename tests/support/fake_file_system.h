@@ -10,6 +10,7 @@
 // run is always older than the run's start, and one made by a hook during the run never is.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -124,6 +125,10 @@ class FakeFileSystem : public FileSystem {
   void setExtendedError(std::uint16_t code) { extendedError_ = code; }
   // What ignoresLetterCase() answers; the directory itself stays case-sensitive either way.
   void setIgnoresLetterCase(bool ignores) { ignoresLetterCase_ = ignores; }
+  // Makes first to last lead bytes, as a double-byte code page's are (none to begin with).
+  void setLeadBytes(unsigned char first, unsigned char last) {
+    for (unsigned byte = first; byte <= last; ++byte) leadBytes_[byte] = true;
+  }
   // The directories changeDirectory was asked for, in order.
   const std::vector<std::string>& directoryChanges() const { return directoryChanges_; }
   // Handles that are open right now.
@@ -138,6 +143,7 @@ class FakeFileSystem : public FileSystem {
   bool ignoresLetterCase() const override { return ignoresLetterCase_; }
   // ASCII letters only, where letter case is ignored.
   void upperCaseName(std::string& name) const override;
+  bool isLeadByte(unsigned char byte) const override { return leadBytes_[byte]; }
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
                           FindBuffer& found) override;
   RequestStatus findNext(FindBuffer& found) override;
@@ -229,6 +235,7 @@ class FakeFileSystem : public FileSystem {
   std::uint16_t extendedError_ = 0;
   std::uint8_t dosMajor_ = 3;
   bool ignoresLetterCase_ = false;
+  std::array<bool, 256> leadBytes_{};
   std::size_t diskCapacity_ = static_cast<std::size_t>(-1);
   std::size_t bytesWritten_ = 0;
   // The search in progress: the pattern and the next index into entries_.

@@ -31,6 +31,8 @@ class FakeTerminal : public Terminal {
   // How many times the process is to be found continued after a stop, one per takeResumed.
   int resumes = 0;
   Size windowSize{80, 25};
+  // The glyphs of a character set of the terminal's own; none: code page 437.
+  std::optional<ByteGlyphs> characterSet;
   // Keys typed before the wait; discardTypedKeys drops them.
   int typedKeys = 0;
   // Runs when the terminal's settings are handed back, before anything else happens then.
@@ -54,6 +56,9 @@ class FakeTerminal : public Terminal {
   bool takeResumed() override;
   Size size() override { return windowSize; }
   bool localeIsUtf8() override { return utf8; }
+  const ByteGlyphs* characterSetGlyphs() override {
+    return characterSet ? &*characterSet : nullptr;
+  }
   bool writeOutput(std::string_view bytes) override;
   std::string_view lineEnd() const override { return "\n"; }
   std::string outputFailure() override { return failedOutput ? outputFailureWords : ""; }

@@ -84,7 +84,7 @@ TEST(CleaningRunOnWindows, ListedNamesAreUpperCasedInTheReportAndTheFilesAreStil
 }
 
 TEST(CleaningRunOnWindows, AKeptNameProtectsItsFileInEitherCaseBeyondAsciiToo) {
-  // The queue lines in code page 437, the console's: über, café, à.
+  // The queue lines in code page 437, the system's OEM code page here: über, café, à.
   ScratchDir dir;
   dir.write("Q-1", "FILE \x81" "ber.TIC\r\nFILE caf\x82.TIC\r\nFILE \x85.TIC\r\n");
   writeWide(dir, L"\u00DCBER.TIC", "kept");    // ÜBER
@@ -254,8 +254,8 @@ TEST(CleaningRunOnWindows, AnArgumentTheConsolesCodePageCannotCarryIsRefused) {
   const ProgramResult result = runBinary(dir.path(), options);
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_EQ(result.errors,
-            "tiksweep: argument '?' holds characters this console's code page cannot carry (try "
-            "'tiksweep --help')\r\n");
+            "tiksweep: argument '?' holds characters the system's OEM code page cannot carry "
+            "(try 'tiksweep --help')\r\n");
   EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
   EXPECT_FALSE(dir.exists("Tiksweep.$$$"));
 }

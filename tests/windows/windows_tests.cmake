@@ -84,3 +84,10 @@ add_test(NAME wine.text_widths
           ${TIKSWEEP_WINE_PREFIX} ${TIKSWEEP_WINE} ${PROJECT_BINARY_DIR}/package-texts/README.txt
           ${PROJECT_BINARY_DIR}/package-texts/tiksweep.txt)
 set_tests_properties(wine.text_widths PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 120)
+
+# Names in a double-byte OEM code page whose second byte is 0x5C, kept whole under 932 and 936.
+add_test(NAME wine.double_byte_names
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/double_byte_names_check $<TARGET_FILE:tiksweep>
+          ${TIKSWEEP_WINE_PREFIX} ${TIKSWEEP_WINE})
+set_tests_properties(wine.double_byte_names PROPERTIES
+  FIXTURES_REQUIRED wine TIMEOUT 120 SKIP_RETURN_CODE 77)
