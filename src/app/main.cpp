@@ -50,9 +50,13 @@ int main(int argc, char* argv[]) {
                                                   command.directory.value_or(".")))
       return refuse(*refusal);
   }
-  if (command.directory && !fileSystem->changeDirectory(*command.directory).ok())
-    return refuse("cannot change to the directory '" + *command.directory +
-                  "': " + tiksweep::failureTextOr(*fileSystem, "it cannot be used"));
+  if (command.directory && !fileSystem->changeDirectory(*command.directory).ok()) {
+    const std::string why = "cannot change to the directory '" + *command.directory +
+                            "': " + tiksweep::failureTextOr(*fileSystem, "it cannot be used");
+    // A log that was asked for learns why its run did not start.
+    if (log.isOpen()) tiksweep::logStartRefused(log, why, tiksweep::kCommandLineStatus);
+    return refuse(why);
+  }
   const auto terminal = tiksweep::makeNativeTerminal();
   return tiksweep::runProgram(*fileSystem, *terminal, command.run,
                               command.logFile ? &log : nullptr);

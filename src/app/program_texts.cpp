@@ -27,10 +27,12 @@ std::string usageText() {
       "  -C, --directory=DIR    work in DIR instead of the current directory\n"
       "      --min-age=SECONDS  keep every TIC file written less than SECONDS before\n"
       "                         the run started, or since (0 to 86400, default 60)\n"
-      "      --log=FILE         append a line per deleted file, per failed deletion,\n"
-      "                         per file too new and per run to FILE (named from\n"
-      "                         where tiksweep was started, before -C), each with\n"
-      "                         the local time\n";
+      "      --log=FILE         append lines to FILE (named from where tiksweep was\n"
+      "                         started, before -C), each with the local time and\n"
+      "                         its offset from UTC, the process id and one event:\n"
+      "                         start, deleted, failed, gone, too-new, in-use,\n"
+      "                         orphaned (a dry run), stopped, and at every end\n"
+      "                         'end:' with the counts and the exit status\n";
   text += parts.helpOption;
   text +=
       "      --version          show the version and exit\n"

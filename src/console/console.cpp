@@ -123,6 +123,7 @@ void Console::restore() {
   const std::string failure = terminal_.outputFailure();
   if (!failure.empty()) {
     reportFailed_ = true;
+    reportFailure_ = failure;
     writeDiagnostic(terminal_, "write error on standard output: " + failure);
   }
 }

@@ -81,6 +81,8 @@ class Console {
   void restore();
   // Whether some of the report could not be written to standard output; known after restore.
   bool reportFailed() const { return reportFailed_; }
+  // The system's words for it.
+  const std::string& reportFailure() const { return reportFailure_; }
 
  private:
   void present();
@@ -96,6 +98,7 @@ class Console {
   bool diagnosticsWouldBreakScreen_ = false;
   bool restored_ = false;
   bool reportFailed_ = false;
+  std::string reportFailure_;
   std::vector<std::string> heldDiagnostics_;
 };
 

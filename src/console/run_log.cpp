@@ -31,9 +31,13 @@ std::optional<std::string> RunLog::open(std::string_view name) {
 }
 
 std::string RunLog::stamp(const LocalDateTime& now, std::uint32_t processId) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d tiksweep[%u] ", now.year,
-                now.month, now.day, now.hour, now.minute, now.second, processId);
+  // ISO 8601 with the offset from UTC, so that logs of machines in other zones, or from
+  // either side of a change of summer time, sort and compare.
+  const int offset = now.utcOffsetMinutes < 0 ? -now.utcOffsetMinutes : now.utcOffsetMinutes;
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d tiksweep[%u] ",
+                now.year, now.month, now.day, now.hour, now.minute, now.second,
+                now.utcOffsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60, processId);
   return text;
 }
 

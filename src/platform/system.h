@@ -16,6 +16,7 @@ struct LocalDateTime {
   int hour = 0;
   int minute = 0;
   int second = 0;
+  int utcOffsetMinutes = 0;  // local time less UTC: 60 for UTC+01:00
 };
 
 class System {

@@ -34,9 +34,26 @@ std::string win32ErrorText(std::uint32_t error) {
 }
 
 LocalDateTime WindowsSystem::localDateTime() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+  // One moment, told as UTC and as local time, so that the offset belongs to the date given.
+  FILETIME utc;
+  GetSystemTimeAsFileTime(&utc);
+  SYSTEMTIME utcTime, now;
+  FILETIME local;
+  if (!FileTimeToSystemTime(&utc, &utcTime) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &utcTime, &now) ||
+      !SystemTimeToFileTime(&now, &local)) {
+    GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+  }
+  const auto ticks = [](const FILETIME& time) {
+    return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                                  time.dwLowDateTime);
+  };
+  // 100-nanosecond ticks; the offset is whole minutes, the rest is the moment's milliseconds.
+  const long long offsetTicks = ticks(local) - ticks(utc);
+  const int offset = static_cast<int>((offsetTicks + (offsetTicks < 0 ? -300'000'000LL : 300'000'000LL)) /
+                                      600'000'000LL);
+  return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, offset};
 }
 
 std::uint32_t WindowsSystem::processId() { return GetCurrentProcessId(); }

@@ -18,36 +18,35 @@ namespace tiksweep {
 
 namespace {
 
-// The log's line for a run that ended normally, after the files are closed.
-int endAndLog(RunContext& run, const std::string& summary) {
-  const int status = endProgram(run.console, run.files);
-  logLine(run, summary);
-  return status;
+// Every count of the run and its exit status, in the log's last line of every run: one form
+// for every end, so a script reads it alike after a sweep, an empty queue or a stop.
+std::string endLine(const RunState& state, bool dryRun, int status) {
+  // Left means left in place: the TIC files less those deleted (or, in a dry run, less those
+  // that would have been) and those that were gone before their deletion.
+  const int left = state.ticCount - state.deletedCount - state.goneCount;
+  return "end: " + std::to_string(state.ticCount) + " TIC files, " +
+         std::to_string(state.deletedCount) + (dryRun ? " orphaned, " : " deleted, ") +
+         std::to_string(state.tooNewCount) + " too-new, " + std::to_string(state.inUseCount) +
+         " in-use, " + std::to_string(state.failedCount) + " failed, " + std::to_string(left) +
+         " left, status " + std::to_string(status);
 }
 
+// The normal ends, through endProgram; gives its status.
 int cleaningRun(RunContext& run) {
   Console& console = run.console;
   const RunState& state = run.state;
   showBanner(console);
   if (queuePhase(run) == QueueOutcome::emptyQueue) {
     showQueueEmpty(console);
-    return endAndLog(run, "run: the queue is empty, nothing deleted");
+    return endProgram(console, run.files);
   }
   if (ticSweep(run) == SweepOutcome::noTicFiles) {
     showNoTicFiles(console);
-    return endAndLog(run, "run: no TIC files, nothing deleted");
+    return endProgram(console, run.files);
   }
-  const bool dryRun = run.options.dryRun;
-  showTotals(console, state.ticCount, state.deletedCount, state.keptCount, dryRun);
-  // Left means left in place: the TIC files less those deleted (or, in a dry run, less those
-  // that would have been) and those that were gone before their deletion.
-  const int left = state.ticCount - state.deletedCount - state.goneCount;
-  return endAndLog(run, std::string(dryRun ? "dry run: " : "run: ") +
-                            std::to_string(state.ticCount) + " TIC files, " +
-                            std::to_string(state.deletedCount) +
-                            (dryRun ? " orphaned, " : " deleted, ") +
-                            std::to_string(state.tooNewCount) + " too new, " +
-                            std::to_string(left) + " left");
+  showTotals(console, state.ticCount, state.deletedCount, state.keptCount,
+             state.tooNewCount + state.inUseCount, run.options.dryRun);
+  return endProgram(console, run.files);
 }
 
 std::string stopLine(const RunError& failure) {
@@ -58,15 +57,22 @@ std::string stopLine(const RunError& failure) {
   return text;
 }
 
-// The log's first line of a run: which directory it cleans, so that one log can serve many.
+// The log's first line of a run: which directory it cleans, so that one log can serve many,
+// and how.
 std::string startLine(FileSystem& fileSystem, const RunOptions& options) {
   std::string directory;
   if (!fileSystem.currentDirectory(directory).ok()) directory = "(the current directory)";
   return "start: " + directory + ", minimum age " + std::to_string(options.minimumAgeSeconds) +
-         " s";
+         " s, " + (options.dryRun ? "dry run" : "deleting");
 }
 
 }  // namespace
+
+void logStartRefused(RunLog& log, std::string_view reason, int status) {
+  // Nothing was touched and there is nobody else to tell: the refusal is on standard error.
+  (void)log.line("stopped: " + std::string(reason));
+  (void)log.line(endLine(RunState{}, false, status));
+}
 
 void logLine(RunContext& run, std::string_view text) {
   if (run.log == nullptr || run.state.logWriteFailed) return;
@@ -91,13 +97,18 @@ int runProgram(FileSystem& fileSystem, Terminal& terminal, const RunOptions& opt
     status = cleaningRun(run);
   } catch (const RunError& failure) {
     logLine(run, stopLine(failure));
+    logLine(run, endLine(state, options.dryRun, kErrorStopStatus));
     // Nothing more is logged, and the next run need not wait for a key pressed here.
     if (log != nullptr) log->close();
     return errorStop(console, files, failure, &lock);
   }
+  if (console.reportFailed()) logLine(run, "failed report: " + console.reportFailure());
   // The work is done, but a scheduler must still learn of what went wrong on the way; each of
   // these was said on standard error.
   if (state.deletionFailed || state.logWriteFailed || console.reportFailed()) status = 1;
+  logLine(run, endLine(state, options.dryRun, status));
+  // A last line that could not be written changes the end it tells of.
+  if (state.logWriteFailed) status = 1;
   return status;
 }
 

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "console/run_log.h"
+
 #include "run/run_state.h"
 #include "run/screen_report.h"
 
@@ -19,5 +21,9 @@ class Terminal;
 // log could not be written (each of which is said on standard error).
 int runProgram(FileSystem& fileSystem, Terminal& terminal, const RunOptions& options = {},
                RunLog* log = nullptr);
+
+// The log's lines for a run that could not start (its directory cannot be entered): why, and
+// the end with its status.
+void logStartRefused(RunLog& log, std::string_view reason, int status);
 
 }  // namespace tiksweep

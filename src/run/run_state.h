@@ -47,6 +47,10 @@ struct RunState {
   std::int16_t tooNewCount = 0;
   // Unmatched TIC files that someone else removed between the listing and their deletion.
   std::int16_t goneCount = 0;
+  // Unmatched TIC files left alone because another program had them open.
+  std::int16_t inUseCount = 0;
+  // Unmatched TIC files whose deletion failed; each was said on standard error.
+  std::int16_t failedCount = 0;
   // The moment the run took its lock, by the file system's clock.
   FileTime runStart;
   // A line of the log could not be written; it was said once, and is not said again.

@@ -76,7 +76,7 @@ void showInUse(Console& console, const NameSlot& slot) {
 }
 
 void showTotals(Console& console, std::int16_t ticCount, std::int16_t deletedCount,
-                std::int16_t keptCount, bool dryRun) {
+                std::int16_t keptCount, int sparedCount, bool dryRun) {
   setColors(console, kTextColors);
   consoleMoveTo(console, kNameRow, kColumn);
   consoleWrite(console, kTotalTics, false);
@@ -89,6 +89,12 @@ void showTotals(Console& console, std::int16_t ticCount, std::int16_t deletedCou
   consoleMoveTo(console, kKeptRow, kColumn);
   consoleWrite(console, kTicsKept, false);
   consoleWriteInteger(console, keptCount, true);
+  // Without it the screen ends showing deletions and kept names only, the spared files
+  // overwritten on row 12 by the first total.
+  if (sparedCount == 0) return;
+  consoleMoveTo(console, kSparedRow, kColumn);
+  consoleWrite(console, kNumberSpared, false);
+  consoleWriteInteger(console, static_cast<std::int16_t>(sparedCount), true);
 }
 
 }  // namespace tiksweep

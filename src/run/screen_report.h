@@ -33,6 +33,7 @@ inline constexpr std::int16_t kQueueFileRow = 10;
 inline constexpr std::int16_t kNameRow = 12;  // kept names, deletions, the first total
 inline constexpr std::int16_t kDeletedRow = 13;
 inline constexpr std::int16_t kKeptRow = 14;
+inline constexpr std::int16_t kSparedRow = 15;  // only when the run spared a file
 
 struct Colors {
   std::int16_t foreground;
@@ -56,6 +57,7 @@ inline constexpr std::string_view kTotalTicsTail = "          ";
 inline constexpr std::string_view kNumberDeleted = "  Number Deleted      = ";
 inline constexpr std::string_view kNumberOrphaned = "  Number Orphaned     = ";
 inline constexpr std::string_view kTicsKept = "  Number of Tics Kept = ";
+inline constexpr std::string_view kNumberSpared = "  Number Spared       = ";
 
 }  // namespace report
 
@@ -80,8 +82,9 @@ void showTooNew(Console& console, const NameSlot& slot);
 // The same line for an unmatched file that another program holds in use, left alone: IN USE
 // in DELETING's place, in the text's own colours.
 void showInUse(Console& console, const NameSlot& slot);
-// The second total counts the deleted files, or in a dry run the orphaned ones.
+// The second total counts the deleted files, or in a dry run the orphaned ones; a fourth, on
+// the row below the others, the unmatched files spared (too new, in use), when there were any.
 void showTotals(Console& console, std::int16_t ticCount, std::int16_t deletedCount,
-                std::int16_t keptCount, bool dryRun = false);
+                std::int16_t keptCount, int sparedCount = 0, bool dryRun = false);
 
 }  // namespace tiksweep

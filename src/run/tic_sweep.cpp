@@ -86,6 +86,7 @@ void deleteTicFile(RunContext& run, const NameSlot& slot) {
   // is left, as a file too new is, and the next run looks at it again.
   if (openCode == kFileInUse) {
     showInUse(run.console, slot);
+    countOne(run.state.inUseCount);
     logLine(run, "in-use " + name);
     return;
   }
@@ -109,6 +110,7 @@ void deleteTicFile(RunContext& run, const NameSlot& slot) {
     return;
   }
   run.state.deletionFailed = true;
+  countOne(run.state.failedCount);
   const std::string reason = run.services.failureText.empty()
                                  ? std::string(messageText(code))
                                  : run.services.failureText;
@@ -124,7 +126,7 @@ void sweepUnmatched(RunContext& run, const NameSlot& slot, const FileTime& newFi
   if (!slot.unwritten() && changedAtOrAfter(run, slot, newFiles)) {
     showTooNew(run.console, slot);
     countOne(state.tooNewCount);
-    logLine(run, "too new " + std::string(slot.name()));
+    logLine(run, "too-new " + std::string(slot.name()));
     return;
   }
   if (!run.options.dryRun) return deleteTicFile(run, slot);

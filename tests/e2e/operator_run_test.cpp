@@ -41,7 +41,8 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 // A log line: the local date and time, the program and its process, then what happened.
-const std::regex kLogLine(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d tiksweep\[\d+\] (.*))");
+const std::regex kLogLine(
+    R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d tiksweep\[\d+\] (.*))");
 
 // What the log's lines say, each checked for its stamp first.
 std::vector<std::string> logged(const std::string& log) {
@@ -92,6 +93,20 @@ TEST(OperatorRun, ADirectoryThatCannotBeEnteredIsOneLineAndStatus2) {
   EXPECT_EQ(start.listing(), before) << "nothing touched where it started either";
 }
 
+// A log that was asked for learns why its run did not start, and with which status.
+TEST(OperatorRun, ARunThatCannotEnterItsDirectorySaysSoInItsLog) {
+  ScratchDir start, logs;
+  RunOptions options;
+  options.arguments = {"-C", start.file("missing"), "--log=" + logs.file("run.log")};
+  const ProgramResult result = runBinary(start.path(), options);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(logged(logs.read("run.log")),
+            (std::vector<std::string>{
+                "stopped: cannot change to the directory '" + start.file("missing") +
+                    "': No such file or directory",
+                "end: 0 TIC files, 0 deleted, 0 too-new, 0 in-use, 0 failed, 0 left, status 2"}));
+}
+
 // Started elsewhere, as a scheduler starts it: the log's name means what it meant there.
 TEST(OperatorRun, WithAnotherDirectoryTheLogIsNamedFromWhereItStarted) {
   ScratchDir start, queue;
@@ -104,9 +119,9 @@ TEST(OperatorRun, WithAnotherDirectoryTheLogIsNamedFromWhereItStarted) {
   EXPECT_TRUE(queue.exists("Tiksweep.$$$"));
   EXPECT_FALSE(queue.exists("run.log"));
   EXPECT_EQ(logged(start.read("run.log")),
-            (std::vector<std::string>{"start: " + queue.path() + ", minimum age 0 s",
+            (std::vector<std::string>{"start: " + queue.path() + ", minimum age 0 s, deleting",
                                       "deleted ORPHAN.TIC",
-                                      "run: 2 TIC files, 1 deleted, 0 too new, 1 left"}));
+                                      "end: 2 TIC files, 1 deleted, 0 too-new, 0 in-use, 0 failed, 1 left, status 0"}));
 }
 
 TEST(OperatorRun, TheScheduledRunOfTheReadmeWorksAsWritten) {
@@ -121,9 +136,9 @@ TEST(OperatorRun, TheScheduledRunOfTheReadmeWorksAsWritten) {
   // Every file here is younger than a minute, so nothing goes.
   EXPECT_TRUE(queue.exists("ORPHAN.TIC"));
   EXPECT_EQ(logged(logs.read("tiksweep.log")),
-            (std::vector<std::string>{"start: " + queue.path() + ", minimum age 60 s",
-                                      "too new ORPHAN.TIC",
-                                      "run: 2 TIC files, 0 deleted, 1 too new, 2 left"}));
+            (std::vector<std::string>{"start: " + queue.path() + ", minimum age 60 s, deleting",
+                                      "too-new ORPHAN.TIC",
+                                      "end: 2 TIC files, 0 deleted, 1 too-new, 0 in-use, 0 failed, 2 left, status 0"}));
 }
 
 TEST(OperatorRun, AnErrorStopIsOnStandardErrorAndInTheLog) {
@@ -136,8 +151,10 @@ TEST(OperatorRun, AnErrorStopIsOnStandardErrorAndInTheLog) {
   expectErrorStop(result, "Bad file name");
   EXPECT_EQ(result.errors, "tiksweep: Q-0001.OUTBOUND: Bad file name (error 64)\n");
   EXPECT_EQ(logged(dir.read("run.log")),
-            (std::vector<std::string>{"start: " + dir.path() + ", minimum age 60 s",
-                                      "stopped: 64 Bad file name (Q-0001.OUTBOUND)"}));
+            (std::vector<std::string>{"start: " + dir.path() + ", minimum age 60 s, deleting",
+                                      "stopped: 64 Bad file name (Q-0001.OUTBOUND)",
+                                      "end: 0 TIC files, 0 deleted, 0 too-new, 0 in-use, 0 failed, "
+                                      "0 left, status 1"}));
   EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
 }
 
@@ -224,9 +241,9 @@ TEST(OperatorRun, ALogThatIsAnotherNameOfAFileOrALinkIsRefused) {
   const ProgramResult result = runBinary(other.path(), options);
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_EQ(logged(other.read("plain.log").substr(16)),
-            (std::vector<std::string>{"start: " + queue.path() + ", minimum age 0 s",
+            (std::vector<std::string>{"start: " + queue.path() + ", minimum age 0 s, deleting",
                                       "deleted ORPHAN.TIC",
-                                      "run: 2 TIC files, 1 deleted, 0 too new, 1 left"}));
+                                      "end: 2 TIC files, 1 deleted, 0 too-new, 0 in-use, 0 failed, 1 left, status 0"}));
 }
 
 // A log that names nothing yet is made where its name stands, never where a link points; one
@@ -251,9 +268,9 @@ TEST(OperatorRun, TheLogIsAppendedToAndNeverMadeThroughALink) {
   const std::string log = logs.read("run.log");
   EXPECT_EQ(log.rfind("an earlier line\n", 0), 0u) << log;
   EXPECT_EQ(logged(log.substr(16)),
-            (std::vector<std::string>{"start: " + queue.path() + ", minimum age 0 s",
+            (std::vector<std::string>{"start: " + queue.path() + ", minimum age 0 s, deleting",
                                       "deleted ORPHAN.TIC",
-                                      "run: 2 TIC files, 1 deleted, 0 too new, 1 left"}));
+                                      "end: 2 TIC files, 1 deleted, 0 too-new, 0 in-use, 0 failed, 1 left, status 0"}));
 }
 
 // Root may delete anything, so the refusal is met as another user: the directory is not theirs
@@ -277,9 +294,9 @@ TEST(OperatorRun, AFailedDeletionIsLoggedAndToldWithTheSystemsReason) {
   EXPECT_TRUE(result.output.ends_with(streamTotals(2, 0, 1))) << result.output;
   EXPECT_EQ(result.errors, "tiksweep: cannot delete ORPHAN.TIC: Permission denied\n");
   EXPECT_EQ(logged(logs.read("run.log")),
-            (std::vector<std::string>{"start: " + dir.path() + ", minimum age 0 s",
+            (std::vector<std::string>{"start: " + dir.path() + ", minimum age 0 s, deleting",
                                       "failed ORPHAN.TIC: Permission denied",
-                                      "run: 2 TIC files, 0 deleted, 0 too new, 2 left"}));
+                                      "end: 2 TIC files, 0 deleted, 0 too-new, 0 in-use, 1 failed, 2 left, status 1"}));
 }
 
 // A run killed in the middle of its deletions leaves whole lines only, one for every file it
@@ -317,7 +334,7 @@ TEST(OperatorRun, AKilledRunLeavesALogTrueUpToItsLastDeletion) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   std::vector<std::string> said = logged(dir.read("run.log"));
   ASSERT_GE(said.size(), 20u);
-  EXPECT_EQ(said.front(), "start: " + dir.path() + ", minimum age 0 s");
+  EXPECT_EQ(said.front(), "start: " + dir.path() + ", minimum age 0 s, deleting");
   said.erase(said.begin());
   std::set<std::string> logged;
   for (const std::string& line : said) {

@@ -45,6 +45,39 @@ TEST(WholeRunScreen, TheRoadOfOneRunCellByCell) {
   EXPECT_TRUE(dir.exists("ABCD1234.TIC") && dir.exists("KEEP.TIC"));
 }
 
+// A run that spared a file says so in a fourth total below the others: the TOO NEW line itself
+// is overwritten by the first total. At 25 rows and at 24 alike, nothing scrolls.
+TEST(WholeRunScreen, ASparedFileIsCountedInAFourthTotal) {
+  SKIP_WITHOUT_TMUX();
+  for (const int rows : {25, 24}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    ScratchDir dir;
+    dir.write("Q-1", "FILE KEEP.TIC\r\n");
+    dir.write("KEEP.TIC", "");
+    dir.write("YOUNG.TIC", "");  // made a moment ago: younger than the minute kept by default
+    TmuxPane pane(80, rows);
+    pane.start(shellQuote(TIKSWEEP_BINARY), dir.path());
+    ASSERT_TRUE(pane.waitForExit());
+    EXPECT_EQ(pane.exitStatus(), 0);
+    const testing::ShownCells shown = pane.capture();
+    EXPECT_EQ(testing::rowText(shown, 12, 21, 57), "  Total Tics          =  2           ");
+    EXPECT_EQ(testing::rowText(shown, 13, 21, 47), "  Number Deleted      =  0 ");
+    EXPECT_EQ(testing::rowText(shown, 14, 21, 47), "  Number of Tics Kept =  1 ");
+    EXPECT_EQ(testing::rowText(shown, 15, 21, 47), "  Number Spared       =  1 ");
+    for (int column = 21; column <= 47; ++column) {
+      EXPECT_EQ(shown[14][column - 1].foreground, 15) << column;
+      EXPECT_EQ(shown[14][column - 1].background, 4) << column;
+    }
+    EXPECT_EQ(testing::rowText(shown, 1), "                  Tiksweep - A DBridge Queue Tic File "
+                                          "Cleaner                   ")
+        << "the banner stays on row 1";
+    const testing::PaneCursor cursor = pane.cursor();
+    EXPECT_EQ(cursor.row, 16);
+    EXPECT_EQ(cursor.column, 1);
+    EXPECT_TRUE(dir.exists("YOUNG.TIC"));
+  }
+}
+
 // The totals cover the deletion line at the end, so the deletion itself is held up for a while:
 // the line must already stand on the screen, in its colours, while it waits. Where the user asked
 // for no colours, the screen has none, and DELETING stands in reverse video instead.

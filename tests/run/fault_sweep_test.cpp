@@ -350,6 +350,7 @@ struct Outcome {
   std::string message;      // errorStop: the message of the first report
   int status = 0;           // the exit status of an end other than an error stop
   int ticCount = 0;         // totals: "Total Tics"
+  int spared = 0;           // totals: "Number Spared", the files left in use
   std::set<std::string> removed;  // totals, errorStop: the files the run removes
   // The keep list holds whole slots, as many as kept-name lines were shown; otherwise (a failed
   // write of the keep list) it holds some first bytes of the full list.
@@ -520,6 +521,7 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
       // the opening did not find is gone: neither is a failure; anything else is.
       Outcome outcome = totals(fixture, ticFiles, ticFiles, nthOrphan(fixture, fault.call.ordinal));
       outcome.status = sharing || notFound ? 0 : 1;
+      if (sharing) outcome.spared = 1;
       return outcome;
     }
     case Role::ticRemove: {
@@ -655,7 +657,7 @@ void expectOutcome(const Fixture& fixture, const Outcome& expected, const RunRes
       EXPECT_EQ(run.keepList, keepList);
       const int kept = static_cast<int>(keepList.size() / 12);
       const std::string totalsText =
-          streamTotals(expected.ticCount, static_cast<int>(removed.size()), kept);
+          streamTotals(expected.ticCount, static_cast<int>(removed.size()), kept, expected.spared);
       EXPECT_TRUE(out.ends_with(totalsText)) << out;
       return;
     }

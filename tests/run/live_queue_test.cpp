@@ -111,7 +111,7 @@ TEST_F(LiveQueue, ATicFileChangedAtOrAfterTheStartIsSparedAndShownAsTooNew) {
   EXPECT_TRUE(shows("TOO NEW  TIC File " + padded("REWRITE.TIC") + "\r\n"));
   EXPECT_TRUE(fs.exists("NEW.TIC") && fs.exists("REWRITE.TIC"));
   EXPECT_FALSE(fs.exists("OLD.TIC"));
-  EXPECT_TRUE(terminal.output.ends_with(streamTotals(4, 1, 1))) << terminal.output;
+  EXPECT_TRUE(terminal.output.ends_with(streamTotals(4, 1, 1, 2))) << terminal.output;
   // One look at the times of each unmatched file, none for a kept one.
   EXPECT_EQ(fs.calls(Request::times), 3) << "three unmatched files";
   EXPECT_EQ(fs.calls(Request::statusOf), 1) << "Q-1 looked at again";
@@ -129,7 +129,7 @@ TEST_F(LiveQueue, ATicFileMadeBetweenTheCountAndTheListingPushesNoOrphanOut) {
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(fs.removed(), (std::vector<std::string>{"ORPHAN1.TIC", "ORPHAN2.TIC"}));
   EXPECT_TRUE(shows("TOO NEW  TIC File " + padded("NEW.TIC")));
-  EXPECT_TRUE(terminal.output.ends_with(streamTotals(4, 2, 1))) << terminal.output;
+  EXPECT_TRUE(terminal.output.ends_with(streamTotals(4, 2, 1, 1))) << terminal.output;
 }
 
 // The times a file system can give: its data written long ago, its status (a rename into the

@@ -95,7 +95,7 @@ TEST(LogCheck, AnOrdinaryLogIsOpenedOrMadeAndKeepsItsLines) {
     EXPECT_EQ(log.place().baseName, "run.log");
     EXPECT_EQ(log.line("a line"), std::nullopt);
     EXPECT_EQ(fs.contents("run.log"), std::string(exists ? "earlier\n" : "") +
-                                          "2026-12-22 05:20:11 tiksweep[1234] a line\n");
+                                          "2026-12-22T05:20:11+01:00 tiksweep[1234] a line\n");
   }
 }
 

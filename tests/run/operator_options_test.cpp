@@ -18,7 +18,7 @@
 namespace tiksweep::testing {
 namespace {
 
-constexpr char kStamp[] = "2026-12-22 05:20:11 tiksweep[1234] ";
+constexpr char kStamp[] = "2026-12-22T05:20:11+01:00 tiksweep[1234] ";
 
 class OperatorOptions : public ::testing::Test {
  protected:
@@ -69,9 +69,9 @@ TEST_F(OperatorOptions, ADryRunShowsAndCountsTheOrphansAndDeletesNothing) {
                             "  Number Orphaned     =  2 \r\n"
                             "  Number of Tics Kept =  2 \r\n"))
       << out;
-  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s\n" + kStamp +
+  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s, dry run\n" + kStamp +
                           "orphaned ORPHAN1.TIC\n" + kStamp + "orphaned ORPHAN2.TIC\n" + kStamp +
-                          "dry run: 4 TIC files, 2 orphaned, 0 too new, 2 left\n");
+                          "end: 4 TIC files, 2 orphaned, 0 too-new, 0 in-use, 0 failed, 2 left, status 0\n");
 }
 
 // A TIC file gone between the count and the listing leaves an unwritten slot: no orphan to
@@ -124,10 +124,10 @@ TEST_F(OperatorOptions, ATooNewFileIsShownInTheTextsColoursAndLogged) {
     EXPECT_EQ(screen.cells()[11][column - 1].background, 4) << column;
   }
   EXPECT_TRUE(fs.exists("YOUNG.TIC"));
-  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 60 s\n" + kStamp +
+  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 60 s, deleting\n" + kStamp +
                           "deleted ORPHAN1.TIC\n" + kStamp + "deleted ORPHAN2.TIC\n" + kStamp +
-                          "too new YOUNG.TIC\n" + kStamp +
-                          "run: 5 TIC files, 2 deleted, 1 too new, 3 left\n");
+                          "too-new YOUNG.TIC\n" + kStamp +
+                          "end: 5 TIC files, 2 deleted, 1 too-new, 0 in-use, 0 failed, 3 left, status 0\n");
 }
 
 // A file that another program holds without sharing its deletion is in use, not an orphan to
@@ -145,10 +145,12 @@ TEST_F(OperatorOptions, ATicFileInUseIsShownAndLoggedButNeitherDeletedNorCounted
                                               "DELETING TIC File ORPHAN2.TIC \r\n"
                                               "  Total Tics          =  4           \r\n"
                                               "  Number Deleted      =  1 \r\n"
-                                              "  Number of Tics Kept =  2 \r\n");
-  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s\n" + kStamp +
+                                              "  Number of Tics Kept =  2 \r\n"
+                                              "  Number Spared       =  1 \r\n");
+  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s, deleting\n" + kStamp +
                           "in-use ORPHAN1.TIC\n" + kStamp + "deleted ORPHAN2.TIC\n" + kStamp +
-                          "run: 4 TIC files, 1 deleted, 0 too new, 3 left\n");
+                          "end: 4 TIC files, 1 deleted, 0 too-new, 1 in-use, 0 failed, 3 left, "
+                          "status 0\n");
   EXPECT_EQ(terminal.errors, "");
 }
 
@@ -182,9 +184,10 @@ TEST_F(OperatorOptions, ATicFileWhoseNameLeadsElsewhereIsPassedOver) {
                                         "  Number Deleted      =  1 \r\n"
                                         "  Number of Tics Kept =  2 \r\n"))
       << terminal.output;
-  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s\n" + kStamp +
+  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s, deleting\n" + kStamp +
                           "deleted ORPHAN2.TIC\n" + kStamp +
-                          "run: 4 TIC files, 1 deleted, 0 too new, 3 left\n");
+                          "end: 4 TIC files, 1 deleted, 0 too-new, 0 in-use, 0 failed, 3 left, "
+                          "status 0\n");
   EXPECT_EQ(terminal.errors, "");
 }
 
@@ -202,10 +205,11 @@ TEST_F(OperatorOptions, ASharingViolationAtTheDeletionItselfIsAFailedDeletion) {
 TEST_F(OperatorOptions, TheLogHasALinePerDeletionPerFailureAndPerRunEachWrittenAlone) {
   fs.failCall(Request::remove, 1, RequestStatus::failure(dos::kAccessDenied));
   EXPECT_EQ(run(), 1);
-  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s\n" + kStamp +
+  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s, deleting\n" + kStamp +
                           "failed ORPHAN1.TIC: Permission denied\n" + kStamp +
                           "deleted ORPHAN2.TIC\n" + kStamp +
-                          "run: 4 TIC files, 1 deleted, 0 too new, 3 left\n");
+                          "end: 4 TIC files, 1 deleted, 0 too-new, 0 in-use, 1 failed, 3 left, "
+                          "status 1\n");
   EXPECT_EQ(terminal.errors, "tiksweep: cannot delete ORPHAN1.TIC: Permission denied\n");
   // The failed deletion is still shown; the report on standard output is that of any run.
   EXPECT_NE(terminal.output.find("DELETING TIC File " + padded("ORPHAN1.TIC")), std::string::npos);
@@ -216,9 +220,10 @@ TEST_F(OperatorOptions, TheLogHasALinePerDeletionPerFailureAndPerRunEachWrittenA
 TEST_F(OperatorOptions, ATicFileGoneBeforeItsDeletionIsLoggedAsGone) {
   fs.failCall(Request::remove, 1, RequestStatus::failure(dos::kFileNotFound));
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s\n" + kStamp +
+  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s, deleting\n" + kStamp +
                           "gone ORPHAN1.TIC\n" + kStamp + "deleted ORPHAN2.TIC\n" + kStamp +
-                          "run: 4 TIC files, 1 deleted, 0 too new, 2 left\n");
+                          "end: 4 TIC files, 1 deleted, 0 too-new, 0 in-use, 0 failed, 2 left, "
+                          "status 0\n");
   EXPECT_EQ(terminal.errors, "");
 }
 
@@ -229,22 +234,24 @@ TEST_F(OperatorOptions, EveryEndOfARunIsLogged) {
     std::string line;
   } ends[] = {
       {"an empty queue", [](FakeFileSystem& f) { f.erase("Q-1"); },
-       "run: the queue is empty, nothing deleted"},
+       "end: 0 TIC files, 0 deleted, 0 too-new, 0 in-use, 0 failed, 0 left, status 0"},
       {"no TIC files",
        [](FakeFileSystem& f) {
          for (const char* n : {"A.TIC", "B.TIC", "ORPHAN1.TIC", "ORPHAN2.TIC"}) f.erase(n);
        },
-       "run: no TIC files, nothing deleted"},
+       "end: 0 TIC files, 0 deleted, 0 too-new, 0 in-use, 0 failed, 0 left, status 0"},
       {"an error stop",
        [](FakeFileSystem& f) {
          f.addFile("Tiksweep.$$$");
          f.setLockedElsewhere("Tiksweep.$$$", true);
        },
        "stopped: 70 Permission denied (Tiksweep.$$$): another run holds the lock on this "
-       "directory"},
+       "directory\n" + std::string(kStamp) +
+           "end: 0 TIC files, 0 deleted, 0 too-new, 0 in-use, 0 failed, 0 left, status 1"},
       {"a stop naming a file whose name would clear the screen",
        [](FakeFileSystem& f) { f.addFile("Q-\x1b[2J.X"); },
-       "stopped: 64 Bad file name (Q-\\x1B[2J.X)"},
+       "stopped: 64 Bad file name (Q-\\x1B[2J.X)\n" + std::string(kStamp) +
+           "end: 0 TIC files, 0 deleted, 0 too-new, 0 in-use, 0 failed, 0 left, status 1"},
   };
   for (const End& end : ends) {
     SCOPED_TRACE(end.title);
@@ -254,9 +261,20 @@ TEST_F(OperatorOptions, EveryEndOfARunIsLogged) {
     RunLog fresh(fs, system);
     ASSERT_FALSE(fresh.open("run.log").has_value());
     runProgram(fs, terminal, noMinimumAge(), &fresh);
-    EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s\n" + kStamp +
+    EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s, deleting\n" + kStamp +
                             end.line + "\n");
   }
+}
+
+// A report that could not be written is in the log too, before the end it changes.
+TEST_F(OperatorOptions, AReportWriteErrorIsLoggedBeforeTheEnd) {
+  terminal.failedOutput = true;
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s, deleting\n" + kStamp +
+                          "deleted ORPHAN1.TIC\n" + kStamp + "deleted ORPHAN2.TIC\n" + kStamp +
+                          "failed report: No space left on device\n" + kStamp +
+                          "end: 4 TIC files, 2 deleted, 0 too-new, 0 in-use, 0 failed, 2 left, "
+                          "status 1\n");
 }
 
 TEST_F(OperatorOptions, ALogThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
@@ -280,7 +298,7 @@ TEST_F(OperatorOptions, ALogLineCutShortByAFullDiskIsAFailedWrite) {
   EXPECT_EQ(runProgram(fs, terminal, noMinimumAge(), &log), 1) << "the run went on";
   EXPECT_EQ(fs.removed().size(), 2u);
   EXPECT_EQ(terminal.errors, "tiksweep: cannot write to the log run.log: the disk is full\n");
-  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s\n" +
+  EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s, deleting\n" +
                           std::string(kStamp).substr(0, 10));
 }
 

@@ -18,6 +18,7 @@ std::string streamBanner();
 
 // The three totals lines as a stream carries them, each ended by CR LF; the counts are never
 // negative, so each stands after a blank sign cell and before one space.
-std::string streamTotals(int ticCount, int deletedCount, int keptCount);
+// The totals as the stream gives them; a fourth, "Number Spared", when files were spared.
+std::string streamTotals(int ticCount, int deletedCount, int keptCount, int sparedCount = 0);
 
 }  // namespace tiksweep::testing

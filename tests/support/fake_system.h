@@ -8,7 +8,7 @@ namespace tiksweep::testing {
 
 class FakeSystem : public System {
  public:
-  LocalDateTime now{2026, 12, 22, 5, 20, 11};
+  LocalDateTime now{2026, 12, 22, 5, 20, 11, 60};
   std::uint32_t pid = 1234;
 
   LocalDateTime localDateTime() override { return now; }
