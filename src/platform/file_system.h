@@ -200,7 +200,7 @@ class FileSystem {
   // kNoHandle.
   virtual RequestStatus open(std::string_view name, AccessMode mode, LinkPolicy links,
                              PlatformHandle& handle) = 0;
-  // Creates a new, empty file for writing; never through a symbolic link, and fails if the name
+  // Creates a new, empty file for reading and writing; never through a symbolic link, and fails if the name
   // already exists. On failure the handle is kNoHandle.
   virtual RequestStatus create(std::string_view name, PlatformHandle& handle) = 0;
 

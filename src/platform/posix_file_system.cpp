@@ -273,7 +273,7 @@ RequestStatus PosixFileSystem::create(std::string_view name, PlatformHandle& han
   const SystemPath path(name);
   if (!path.valid()) return refused(dos::kInvalidName);
   const int descriptor = retryInterrupted([&] {
-    return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
   });
   if (descriptor < 0) return failedOnName(errno, FailedRequest::create, name);
   if (!isFileHandle(descriptor)) {

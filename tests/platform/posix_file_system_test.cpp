@@ -61,9 +61,23 @@ TEST_F(PosixFileSystemTest, TellsAMissingFileFromAMissingDirectory) {
             RequestStatus::failure(dos::kFileNotFound));
 }
 
-TEST_F(PosixFileSystemTest, RefusesAClosedHandleAndOneOpenTheOtherWay) {
+// A file made for output may be read through its handle too: an SMB client may refuse to cut
+// one that it was asked only to write.
+TEST_F(PosixFileSystemTest, ACreatedFileIsOpenForReadingToo) {
   PlatformHandle handle = kNoHandle;
   ASSERT_TRUE(fs.create(dir.file("NEW"), handle).ok());
+  char byte = 0;
+  std::size_t got = 99;
+  EXPECT_EQ(fs.read(handle, &byte, 1, got), RequestStatus::success());
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(fs.truncate(handle), RequestStatus::success());
+  closeFile(handle);
+}
+
+TEST_F(PosixFileSystemTest, RefusesAClosedHandleAndOneOpenTheOtherWay) {
+  PlatformHandle handle = kNoHandle;
+  dir.write("NEW", "");
+  ASSERT_TRUE(fs.open(dir.file("NEW"), AccessMode::writeOnly, LinkPolicy::refuse, handle).ok());
   char byte = 0;
   std::size_t got = 99;
   EXPECT_EQ(fs.read(handle, &byte, 1, got), RequestStatus::failure(dos::kAccessDenied));

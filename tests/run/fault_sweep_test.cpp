@@ -163,10 +163,13 @@ class TracingFileSystem : public FakeFileSystem {
                      PlatformHandle& handle) override {
     const std::string n(name);
     Use use = Use::queue;
+    // Every opening of the keep list asks to read and write it; they are told apart by their
+    // order: the lock's, the queue phase's, the sweep's once the queue phase closed the list,
+    // then the look's.
     if (n == kKeepListName)
-      use = mode == AccessMode::readWrite ? Use::sweep
-            : keepListWriteOpens_++ == 0  ? Use::lock
-                                          : Use::output;
+      use = outputClosed_ && sweepOpens_++ == 0 ? Use::sweep
+            : keepListWriteOpens_++ == 0        ? Use::lock
+                                                : Use::output;
     record(Request::open,
            use == Use::queue   ? Role::queueOpen
            : use == Use::sweep ? Role::keepListOpenForSweep
@@ -205,6 +208,7 @@ class TracingFileSystem : public FakeFileSystem {
   }
   RequestStatus close(PlatformHandle handle) override {
     const auto& [name, use] = handles_[handle];
+    if (use == Use::output) outputClosed_ = true;
     record(Request::close,
            use == Use::queue   ? Role::queueClose
            : use == Use::sweep ? Role::keepListCloseForSweep
@@ -273,6 +277,8 @@ class TracingFileSystem : public FakeFileSystem {
   Search search_;
   std::vector<std::size_t> searchCalls_;
   std::map<PlatformHandle, std::pair<std::string, Use>> handles_;
+  bool outputClosed_ = false;
+  int sweepOpens_ = 0;
   int keepListWriteOpens_ = 0;
   int removals_ = 0;
   int ticTimes_ = 0;

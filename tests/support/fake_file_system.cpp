@@ -308,7 +308,7 @@ RequestStatus FakeFileSystem::create(std::string_view name, PlatformHandle& hand
   entries_.push_back({std::string(name), Kind::regular, {}, false, {}, nextInode_++, {}, 1});
   stamp(entries_.back());
   handle = nextHandle_++;
-  handles_[handle] = OpenFile{entries_.back().inode, AccessMode::writeOnly, 0};
+  handles_[handle] = OpenFile{entries_.back().inode, AccessMode::readWrite, 0};
   return RequestStatus::success();
 }
 
@@ -357,6 +357,11 @@ RequestStatus FakeFileSystem::truncate(PlatformHandle handle) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return fail(dos::kInvalidHandle);
   if (it->second.mode == AccessMode::readOnly) return fail(dos::kAccessDenied);
+  if (refusesWriteOnlyCut_ && it->second.mode == AccessMode::writeOnly) {
+    extendedError_ = 0;
+    failureText_ = "Input/output error";
+    return RequestStatus::criticalError(critical::kWriteFault);
+  }
   if (Entry* e = byInode(it->second.inode)) {
     // As on a real file system, cutting a file that is already empty changes nothing.
     if (!e->data.empty()) stamp(*e);

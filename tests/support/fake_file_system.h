@@ -115,6 +115,9 @@ class FakeFileSystem : public FileSystem {
   void setDosMajor(std::uint8_t major) { dosMajor_ = major; }
   // What extendedError() reports until the next failure.
   void setExtendedError(std::uint16_t code) { extendedError_ = code; }
+  // As an SMB client that will not cut a file opened only for writing: truncate() through a
+  // write-only handle fails as the device did ("Input/output error").
+  void setRefusesWriteOnlyCut(bool refuses) { refusesWriteOnlyCut_ = refuses; }
   // What ignoresLetterCase() answers; the directory itself stays case-sensitive either way.
   void setIgnoresLetterCase(bool ignores) { ignoresLetterCase_ = ignores; }
   // The directories changeDirectory was asked for, in order.
@@ -219,6 +222,7 @@ class FakeFileSystem : public FileSystem {
   std::uint16_t extendedError_ = 0;
   std::uint8_t dosMajor_ = 3;
   bool ignoresLetterCase_ = false;
+  bool refusesWriteOnlyCut_ = false;
   std::size_t diskCapacity_ = static_cast<std::size_t>(-1);
   std::size_t bytesWritten_ = 0;
   // The search in progress: the pattern and the next index into entries_.
