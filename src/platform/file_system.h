@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tiksweep {
 
@@ -177,6 +178,15 @@ class FileSystem {
   // whose upper case those bytes cannot carry stays as it is, and no byte is added or taken
   // away. Where they do not, name stays as it is.
   virtual void upperCaseName(std::string& name) const = 0;
+
+  // The spellings under which the current directory holds name (a base name) where letter case
+  // names a difference: name alone when an entry of any kind (a link that leads nowhere too) has
+  // that very name; else the names of the entries that equal it but for the case of ASCII
+  // letters, in the directory's order; else none. Where letter case names no difference, name
+  // reaches whichever spelling is there and nothing is looked for: spellings is empty. On
+  // failure spellings is empty.
+  virtual RequestStatus spellingsOf(std::string_view name,
+                                    std::vector<std::string>& spellings) = 0;
 
   // Directory search. findFirst starts a new search (abandoning any earlier one) for the entries
   // that match the pattern by the 8.3 rule, ASCII letters case-insensitive; the pattern may lead

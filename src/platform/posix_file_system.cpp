@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "platform/name_slot.h"
 #include "platform/wildcard_match.h"
 
@@ -169,6 +171,43 @@ void PosixFileSystem::endSearch() {
   // A directory stream that was only read: closing it cannot lose anything.
   (void)::closedir(search_->directory);
   search_->directory = nullptr;
+}
+
+RequestStatus PosixFileSystem::spellingsOf(std::string_view name,
+                                           std::vector<std::string>& spellings) {
+  spellings.clear();
+  const SystemPath path(name);
+  if (!path.valid() || name.empty() || name.find('/') != std::string_view::npos)
+    return refused(dos::kInvalidName);
+  // One call settles it wherever the name is there as it is, which spares the directory's
+  // reading in every directory that has held the file under this name.
+  struct stat own;
+  if (::lstat(path.c_str(), &own) == 0) {
+    spellings.emplace_back(name);
+    return RequestStatus::success();
+  }
+  if (errno != ENOENT) return failedOnName(errno, FailedRequest::search, name);
+  DIR* stream = nullptr;
+  do {
+    stream = ::opendir(".");
+  } while (stream == nullptr && isInterrupted(errno));
+  if (stream == nullptr) return failed(errno, FailedRequest::search);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream);
+    if (entry == nullptr) {
+      const int error = errno;
+      // A directory stream that was only read: closing it cannot lose anything.
+      (void)::closedir(stream);
+      if (error == 0) return RequestStatus::success();
+      spellings.clear();
+      return failed(error, FailedRequest::search);
+    }
+    const std::string_view entryName(entry->d_name);
+    if (std::equal(entryName.begin(), entryName.end(), name.begin(), name.end(),
+                   [](char l, char r) { return upperAscii(l) == upperAscii(r); }))
+      spellings.emplace_back(entryName);
+  }
 }
 
 RequestStatus PosixFileSystem::findFirst(std::string_view pattern, std::uint8_t,

@@ -33,6 +33,8 @@ class PosixFileSystem final : public FileSystem {
   std::string failureText() override;
   bool ignoresLetterCase() const override { return false; }
   void upperCaseName(std::string&) const override {}
+  RequestStatus spellingsOf(std::string_view name,
+                            std::vector<std::string>& spellings) override;
   // The search attribute widens nothing: only regular files are ever found.
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
                           FindBuffer& found) override;

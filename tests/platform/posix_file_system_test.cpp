@@ -485,6 +485,27 @@ TEST_F(PosixFileSystemTest, ALockAnotherProcessHoldsOnThatByteIsALockViolation) 
   waitpid(child, nullptr, 0);
 }
 
+// The spellings are looked for in the current directory, the queue directory of a run.
+TEST_F(PosixFileSystemTest, GivesTheSpellingsOfANameThatIsNotThereAsItIs) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  ASSERT_TRUE(fs.changeDirectory(dir.path()).ok());
+  std::vector<std::string> spellings{"stale"};
+  EXPECT_EQ(fs.spellingsOf("Tiksweep.$$$", spellings), RequestStatus::success());
+  EXPECT_TRUE(spellings.empty());
+  dir.write("tiksweep.$$$");
+  ASSERT_EQ(mkdir(dir.file("TIKSWEEP.$$$").c_str(), 0755), 0) << "of any kind";
+  dir.write("tiksweep.$$");
+  dir.write("Tiksweep.$$$x");
+  EXPECT_EQ(fs.spellingsOf("Tiksweep.$$$", spellings), RequestStatus::success());
+  std::sort(spellings.begin(), spellings.end());
+  EXPECT_EQ(spellings, (std::vector<std::string>{"TIKSWEEP.$$$", "tiksweep.$$$"}));
+  // The name itself, even as a link that leads nowhere, is all there is to say.
+  ASSERT_EQ(symlink("nowhere", dir.file("Tiksweep.$$$").c_str()), 0);
+  EXPECT_EQ(fs.spellingsOf("Tiksweep.$$$", spellings), RequestStatus::success());
+  EXPECT_EQ(spellings, std::vector<std::string>{"Tiksweep.$$$"});
+  std::filesystem::current_path(previous);
+}
+
 TEST_F(PosixFileSystemTest, SaysLetterCaseMattersAndTheDirectoryAgrees) {
   EXPECT_FALSE(fs.ignoresLetterCase());
   dir.write("abc.tic", "lower");

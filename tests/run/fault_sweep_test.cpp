@@ -92,6 +92,7 @@ Fixture blockCrossingQueue() {
 
 // What one call of a request serves in the run.
 enum class Role {
+  keepListSpellings,
   keepListOpenForLock,
   keepListCreate,
   keepListLock,
@@ -139,6 +140,10 @@ class TracingFileSystem : public FakeFileSystem {
  public:
   std::vector<Call> trace;
 
+  RequestStatus spellingsOf(std::string_view name, std::vector<std::string>& spellings) override {
+    record(Request::spellingsOf, Role::keepListSpellings, std::string(name));
+    return FakeFileSystem::spellingsOf(name, spellings);
+  }
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
                           FindBuffer& found) override {
     const std::string p(pattern);
@@ -436,6 +441,9 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
   // A step whose times cannot be read: not there, or a failure of the platform.
   const std::string timesFailed = critical ? "Disk not ready" : "Path/File access error";
   switch (fault.call.role) {
+    case Role::keepListSpellings:
+      // No other spelling is there: a search that fails only leaves the name as it is.
+      return Outcome{};
     case Role::keepListOpenForLock:
       // A keep list that is not there is simply created.
       return notFound ? Outcome{} : stop(openFailed);

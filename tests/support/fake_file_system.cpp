@@ -14,7 +14,7 @@ const char* requestName(Request request) {
   static const char* const kNames[kRequestKinds] = {
       "findFirst", "findNext", "open",     "create", "read",  "write",  "truncate",  "seekToEnd",
       "close",     "identity", "lock",     "touch",  "times", "remove", "attributes",
-      "openForAppend", "changeDirectory", "status", "statusOf", "pause"};
+      "openForAppend", "changeDirectory", "status", "statusOf", "spellingsOf", "pause"};
   return kNames[static_cast<int>(request)];
 }
 
@@ -235,6 +235,22 @@ const FakeFileSystem::Entry* FakeFileSystem::byInode(std::uint64_t inode) const 
 void FakeFileSystem::upperCaseName(std::string& name) const {
   if (!ignoresLetterCase_) return;
   for (char& c : name) c = upperAscii(c);
+}
+
+RequestStatus FakeFileSystem::spellingsOf(std::string_view name,
+                                          std::vector<std::string>& spellings) {
+  spellings.clear();
+  if (auto injected = enter(Request::spellingsOf)) return *injected;
+  if (ignoresLetterCase_) return RequestStatus::success();
+  if (find(name) != nullptr) {
+    spellings.emplace_back(name);
+    return RequestStatus::success();
+  }
+  for (const Entry& e : entries_)
+    if (std::equal(e.name.begin(), e.name.end(), name.begin(), name.end(),
+                   [](char l, char r) { return upperAscii(l) == upperAscii(r); }))
+      spellings.push_back(e.name);
+  return RequestStatus::success();
 }
 
 RequestStatus FakeFileSystem::findFirst(std::string_view pattern, std::uint8_t,

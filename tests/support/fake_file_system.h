@@ -41,9 +41,10 @@ enum class Request {
   changeDirectory,
   status,
   statusOf,
+  spellingsOf,
   pause,  // counted, never failed
 };
-inline constexpr int kRequestKinds = 20;
+inline constexpr int kRequestKinds = 21;
 const char* requestName(Request request);
 
 class FakeFileSystem : public FileSystem {
@@ -134,6 +135,9 @@ class FakeFileSystem : public FileSystem {
   bool ignoresLetterCase() const override { return ignoresLetterCase_; }
   // ASCII letters only, where letter case is ignored.
   void upperCaseName(std::string& name) const override;
+  // Where ignoresLetterCase() answers true, as Windows: nothing is looked for.
+  RequestStatus spellingsOf(std::string_view name,
+                            std::vector<std::string>& spellings) override;
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
                           FindBuffer& found) override;
   RequestStatus findNext(FindBuffer& found) override;
