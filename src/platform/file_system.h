@@ -171,8 +171,21 @@ class FileSystem {
   // symbolic link", "not a regular file", "2 links"); empty when there are none.
   virtual std::string failureText() = 0;
 
-  // Whether names that differ only in letter case name the same file.
+  // Whether names that differ only in letter case name the same file: where the platform
+  // cannot know it beforehand, as learnLetterCase last found it (no, until it is asked).
   virtual bool ignoresLetterCase() const = 0;
+  // Asks the directory that the open file lies in whether it ignores letter case, as a FAT or
+  // SMB volume or an ext4 casefold directory does: it does when name (the name the file was
+  // opened by) with its ASCII letters' case turned reaches that very file (the same device and
+  // inode), itself and not through a link, and the file has no other name; or, where a file
+  // system numbers a file anew for each name it is looked up by (a FUSE driver may), when that
+  // spelling reaches a regular file although the directory does not list entries of both
+  // spellings. The answer holds from then on, for ignoresLetterCase, upperCaseName and the
+  // directory search; a name without an ASCII letter leaves it as it was. A spelling that
+  // reaches nothing, a link or a file of its own is the answer no. Fails only when the lookup or
+  // the listing could not be made; the answer is then left as it was. Where the platform always
+  // ignores letter case, nothing is asked.
+  virtual RequestStatus learnLetterCase(PlatformHandle handle, std::string_view name) = 0;
   // Where they do: the letters of name (a name in the bytes the requests take) upper-cased as
   // the file system compares names, which is how findFirst and findNext give them; a letter
   // whose upper case those bytes cannot carry stays as it is, and no byte is added or taken

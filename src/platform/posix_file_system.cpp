@@ -173,6 +173,81 @@ void PosixFileSystem::endSearch() {
   search_->directory = nullptr;
 }
 
+void PosixFileSystem::upperCaseName(std::string& name) const {
+  if (!ignoresLetterCase_) return;
+  for (char& c : name) c = upperAscii(c);
+}
+
+RequestStatus PosixFileSystem::learnLetterCase(PlatformHandle handle, std::string_view name) {
+  if (!isFileHandle(handle)) return refused(dos::kInvalidHandle);
+  const auto slash = name.rfind('/');
+  // The last component with the case of each of its ASCII letters turned.
+  std::string turned(name);
+  bool anyLetter = false;
+  for (std::size_t i = slash == std::string_view::npos ? 0 : slash + 1; i < turned.size(); ++i) {
+    char& c = turned[i];
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    } else if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    } else {
+      continue;
+    }
+    anyLetter = true;
+  }
+  if (!anyLetter) return RequestStatus::success();
+  const SystemPath path(turned);
+  if (!path.valid()) return refused(dos::kInvalidName);
+  struct stat opened;
+  if (::fstat(handle, &opened) != 0) return failed(errno, FailedRequest::identity);
+  // Not followed: a link of the other spelling that leads to the file is a second name of it in
+  // a directory that keeps letter case, and so is a hard link, which leaves two links.
+  struct stat other;
+  if (::fstatat(AT_FDCWD, path.c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return failed(errno, FailedRequest::identity);
+    ignoresLetterCase_ = false;
+    return RequestStatus::success();
+  }
+  if (!S_ISREG(other.st_mode) || other.st_dev != opened.st_dev) {
+    ignoresLetterCase_ = false;
+    return RequestStatus::success();
+  }
+  if (other.st_ino == opened.st_ino) {
+    ignoresLetterCase_ = opened.st_nlink == 1;
+    return RequestStatus::success();
+  }
+  // A FUSE driver may number a file anew for each name it is looked up by. Where case is kept,
+  // a lookup of the other spelling reaches a file only through an entry of exactly that
+  // spelling, beside the entry the keep list was opened by; a directory without both folded
+  // one of the two names.
+  const std::size_t baseStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const SystemPath directory(slash == std::string_view::npos ? std::string_view(".")
+                             : slash == 0                    ? std::string_view("/")
+                                                             : name.substr(0, slash));
+  DIR* stream = nullptr;
+  do {
+    stream = ::opendir(directory.c_str());
+  } while (stream == nullptr && isInterrupted(errno));
+  if (stream == nullptr) return failed(errno, FailedRequest::search);
+  const std::string_view baseName = name.substr(baseStart);
+  const std::string_view turnedBase = std::string_view(turned).substr(baseStart);
+  bool nameListed = false;
+  bool turnedListed = false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream);
+    if (entry == nullptr) break;
+    nameListed = nameListed || entry->d_name == baseName;
+    turnedListed = turnedListed || entry->d_name == turnedBase;
+  }
+  const int error = errno;
+  // A directory stream that was only read: closing it cannot lose anything.
+  (void)::closedir(stream);
+  if (error != 0) return failed(error, FailedRequest::search);
+  ignoresLetterCase_ = !(nameListed && turnedListed);
+  return RequestStatus::success();
+}
+
 RequestStatus PosixFileSystem::spellingsOf(std::string_view name,
                                            std::vector<std::string>& spellings) {
   spellings.clear();
@@ -254,7 +329,15 @@ RequestStatus PosixFileSystem::nextMatch(FindBuffer& found, std::uint16_t whenEx
       found.passOver(name);
       continue;
     }
-    found.setName(name);
+    if (ignoresLetterCase_) {
+      // Spelt as the names the run compares it with, and reaching the same file so: any
+      // spelling reaches it there.
+      std::string spelt(name);
+      upperCaseName(spelt);
+      found.setName(spelt);
+    } else {
+      found.setName(name);
+    }
     return RequestStatus::success();
   }
 }

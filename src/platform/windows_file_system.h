@@ -60,6 +60,9 @@ class WindowsFileSystem final : public FileSystem {
   // slot cannot carry it, or when an earlier entry of the same search was given the same name
   // (names that differ only in letter case, where the directory tells them apart).
   // Windows ignores letter case in every name it is given.
+  RequestStatus learnLetterCase(PlatformHandle, std::string_view) override {
+    return RequestStatus::success();
+  }
   RequestStatus spellingsOf(std::string_view, std::vector<std::string>& spellings) override {
     spellings.clear();
     return RequestStatus::success();

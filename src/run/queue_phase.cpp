@@ -135,6 +135,9 @@ QueueOutcome queuePhase(RunContext& run) {
   state.keepListName = keepListName(run.services.fileSystem,
                                     run.log != nullptr ? &run.log->place() : nullptr);
   state.runStart = run.lock.take(state.keepListName).modified;
+  // Before any name is listed or compared: where the directory ignores letter case, names are
+  // listed and compared as the Windows build lists and compares them.
+  run.lock.learnLetterCase();
   // Created before anything is known of the queue, so every run leaves it behind.
   sequentialOpen(run.files, state.keepListName, kKeepListFile, FileMode::output);
   state.queueCount = fileCount(run.services, kQueuePattern);

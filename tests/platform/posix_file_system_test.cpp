@@ -515,6 +515,35 @@ TEST_F(PosixFileSystemTest, SaysLetterCaseMattersAndTheDirectoryAgrees) {
   EXPECT_EQ(fs.attributes(dir.file("Abc.Tic"), attributes), RequestStatus::failure(dos::kFileNotFound));
 }
 
+// Where case is kept, no other spelling reaches the one file: none at all, a file of its own, a
+// symbolic link to it or a second (hard) name of it. The listing then gives names as stored.
+TEST_F(PosixFileSystemTest, LearnsThatADirectoryKeepsLetterCase) {
+  const std::string other[] = {"", "file", "symlink", "hard link"};
+  for (const std::string& kind : other) {
+    SCOPED_TRACE(kind.empty() ? "no other spelling" : kind);
+    ScratchDir here;
+    here.write("Tiksweep.$$$");
+    here.write("abcd.tic");
+    if (kind == "file") here.write("tIKSWEEP.$$$");
+    if (kind == "symlink")
+      ASSERT_EQ(symlink("Tiksweep.$$$", here.file("tIKSWEEP.$$$").c_str()), 0);
+    if (kind == "hard link")
+      ASSERT_EQ(link(here.file("Tiksweep.$$$").c_str(), here.file("tIKSWEEP.$$$").c_str()), 0);
+    PlatformHandle handle = kNoHandle;
+    ASSERT_TRUE(fs.open(here.file("Tiksweep.$$$"), AccessMode::readOnly, LinkPolicy::refuse,
+                        handle).ok());
+    EXPECT_EQ(fs.learnLetterCase(handle, here.file("Tiksweep.$$$")), RequestStatus::success());
+    EXPECT_FALSE(fs.ignoresLetterCase());
+    std::string name = "abcd.tic";
+    fs.upperCaseName(name);
+    EXPECT_EQ(name, "abcd.tic");
+    FindBuffer found;
+    ASSERT_TRUE(fs.findFirst(here.file("*.TIC"), 0x27, found).ok());
+    EXPECT_EQ(found.name(), "abcd.tic");
+    closeFile(handle);
+  }
+}
+
 // Root may open any file for writing, so the refusal is checked as user 65534, running this
 // test binary again under setpriv with only the child test selected.
 std::string thisBinary() { return std::filesystem::read_symlink("/proc/self/exe").string(); }

@@ -97,6 +97,7 @@ enum class Role {
   keepListCreate,
   keepListLock,
   keepListTouch,
+  keepListLetterCase,
   keepListOpenForOutput,
   queueCountFirst,
   queueCountNext,
@@ -229,6 +230,10 @@ class TracingFileSystem : public FakeFileSystem {
   RequestStatus lock(PlatformHandle handle) override {
     record(Request::lock, Role::keepListLock, handles_[handle].first);
     return FakeFileSystem::lock(handle);
+  }
+  RequestStatus learnLetterCase(PlatformHandle handle, std::string_view name) override {
+    record(Request::learnLetterCase, Role::keepListLetterCase, handles_[handle].first);
+    return FakeFileSystem::learnLetterCase(handle, name);
   }
   RequestStatus touch(PlatformHandle handle, FileTimes& times) override {
     record(Request::touch, Role::keepListTouch, handles_[handle].first);
@@ -459,6 +464,8 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
       return stop(openFailed);
     case Role::keepListLock:
     case Role::keepListTouch:
+    // A run that cannot tell whether letter case matters could not tell which names are one.
+    case Role::keepListLetterCase:
       return stop(transferFailed);
     case Role::queueRead:
     case Role::queueClose:

@@ -14,7 +14,7 @@ const char* requestName(Request request) {
   static const char* const kNames[kRequestKinds] = {
       "findFirst", "findNext", "open",     "create", "read",  "write",  "truncate",  "seekToEnd",
       "close",     "identity", "lock",     "touch",  "times", "remove", "attributes",
-      "openForAppend", "changeDirectory", "status", "statusOf", "spellingsOf", "pause"};
+      "openForAppend", "changeDirectory", "status", "statusOf", "spellingsOf", "learnLetterCase", "pause"};
   return kNames[static_cast<int>(request)];
 }
 
@@ -72,7 +72,7 @@ void FakeFileSystem::addSymlink(const std::string& name, const std::string& targ
 }
 
 void FakeFileSystem::erase(const std::string& name) {
-  std::erase_if(entries_, [&](const Entry& e) { return e.name == name; });
+  std::erase_if(entries_, [&](const Entry& e) { return sameName(e.name, name); });
 }
 
 void FakeFileSystem::append(const std::string& name, const std::string& data) {
@@ -201,15 +201,21 @@ RequestStatus FakeFileSystem::refuse(std::uint16_t dosError, std::string words) 
   return RequestStatus::failure(dosError);
 }
 
+bool FakeFileSystem::sameName(std::string_view left, std::string_view right) const {
+  if (!foldsLetterCase_) return left == right;
+  return std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                    [](char l, char r) { return upperAscii(l) == upperAscii(r); });
+}
+
 FakeFileSystem::Entry* FakeFileSystem::find(std::string_view name) {
   for (auto& e : entries_)
-    if (e.name == name) return &e;
+    if (sameName(e.name, name)) return &e;
   return nullptr;
 }
 
 const FakeFileSystem::Entry* FakeFileSystem::find(std::string_view name) const {
   for (const auto& e : entries_)
-    if (e.name == name) return &e;
+    if (sameName(e.name, name)) return &e;
   return nullptr;
 }
 
@@ -237,11 +243,35 @@ void FakeFileSystem::upperCaseName(std::string& name) const {
   for (char& c : name) c = upperAscii(c);
 }
 
+RequestStatus FakeFileSystem::learnLetterCase(PlatformHandle handle, std::string_view name) {
+  if (auto injected = enter(Request::learnLetterCase)) return *injected;
+  if (knowsLetterCase_) return RequestStatus::success();
+  const auto it = handles_.find(handle);
+  if (it == handles_.end()) return fail(dos::kInvalidHandle);
+  std::string turned(name);
+  bool anyLetter = false;
+  for (char& c : turned) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    } else if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    } else {
+      continue;
+    }
+    anyLetter = true;
+  }
+  if (!anyLetter) return RequestStatus::success();
+  const Entry* other = find(turned);
+  ignoresLetterCase_ = other != nullptr && other->kind == Kind::regular &&
+                       other->inode == it->second.inode && other->links == 1;
+  return RequestStatus::success();
+}
+
 RequestStatus FakeFileSystem::spellingsOf(std::string_view name,
                                           std::vector<std::string>& spellings) {
   spellings.clear();
   if (auto injected = enter(Request::spellingsOf)) return *injected;
-  if (ignoresLetterCase_) return RequestStatus::success();
+  if (knowsLetterCase_ && ignoresLetterCase_) return RequestStatus::success();
   if (find(name) != nullptr) {
     spellings.emplace_back(name);
     return RequestStatus::success();
@@ -284,7 +314,9 @@ RequestStatus FakeFileSystem::scanNext(FindBuffer& found) {
       found.passOver(e.name);
       continue;
     }
-    found.setName(e.name);
+    std::string spelt = e.name;
+    upperCaseName(spelt);
+    found.setName(spelt);
     return RequestStatus::success();
   }
   searching_ = false;
