@@ -53,6 +53,12 @@ FileTime FileLock::now(SourceLocation where) {
   return touched(fileSystem_, handle_, name_, where).modified;
 }
 
+void FileLock::learnLetterCase(SourceLocation where) {
+  if (!held()) throw RunError(error_number::kBadFileNameOrNumber, where);
+  const RequestStatus status = fileSystem_.learnLetterCase(handle_, name_);
+  if (!status.ok()) throw failureOn(fileSystem_, SequentialRequest::transfer, status, name_, where);
+}
+
 FileTimes FileLock::take(std::string_view name, SourceLocation where) {
   if (held()) throw RunError(error_number::kFileAlreadyOpen, where);
   PlatformHandle opened = kNoHandle;

@@ -32,6 +32,11 @@ class FileLock {
   // Only one lock is taken per object.
   FileTimes take(std::string_view name, SourceLocation where = SourceLocation::current());
 
+  // Asks the file system, through the locked file, whether the directory it lies in ignores
+  // letter case (FileSystem::learnLetterCase); the file system's name requests and listings
+  // answer accordingly from then on. Throws RunError as a failed transfer of the file would.
+  void learnLetterCase(SourceLocation where = SourceLocation::current());
+
   // The file system's clock now, read as take() reads it: by setting the locked file's times to
   // now. Throws RunError as a failed transfer of the file would.
   FileTime now(SourceLocation where = SourceLocation::current());

@@ -5,8 +5,9 @@ namespace tiksweep {
 OutputOpen openOrCreateForOutput(FileSystem& fileSystem, std::string_view name,
                                  PlatformHandle& handle) {
   // Never through a link: a link planted under the file's name must not redirect the writes
-  // (or the cut to length 0) onto some other file.
-  OutputOpen result{fileSystem.open(name, AccessMode::writeOnly, LinkPolicy::refuse, handle)};
+  // (or the cut to length 0) onto some other file. Read access too, though nothing is read: an
+  // SMB client may refuse to cut a file opened only for writing.
+  OutputOpen result{fileSystem.open(name, AccessMode::readWrite, LinkPolicy::refuse, handle)};
   if (result.status != RequestStatus::failure(dos::kFileNotFound)) return result;
   result.status = fileSystem.create(name, handle);
   if (result.status.ok()) {
@@ -18,7 +19,7 @@ OutputOpen openOrCreateForOutput(FileSystem& fileSystem, std::string_view name,
     return result;
   }
   // Another process made it between the two requests: it is there now, so open that one.
-  result.status = fileSystem.open(name, AccessMode::writeOnly, LinkPolicy::refuse, handle);
+  result.status = fileSystem.open(name, AccessMode::readWrite, LinkPolicy::refuse, handle);
   return result;
 }
 

@@ -18,7 +18,7 @@ struct OutputOpen {
   bool created = false;  // the file is new, made by this request
 };
 
-// Opens name write-only, never through a symbolic link, and creates it when it does not exist.
+// Opens name for reading and writing, never through a symbolic link, and creates it when it does not exist.
 // A file that appeared since the open looked is opened as it is then. handle receives the
 // handle when status is ok.
 OutputOpen openOrCreateForOutput(FileSystem& fileSystem, std::string_view name,

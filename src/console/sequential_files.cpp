@@ -159,7 +159,7 @@ PlatformHandle OpenFileTable::openHandle(std::string_view resolved, FileMode mod
   }
   // Appending needs the file there; never through a link, as for output.
   const RequestStatus status =
-      fileSystem_.open(resolved, AccessMode::writeOnly, LinkPolicy::refuse, handle);
+      fileSystem_.open(resolved, AccessMode::readWrite, LinkPolicy::refuse, handle);
   if (!status.ok()) fail(SequentialRequest::openForOutput, status);
   FreshHandle fresh(fileSystem_, handle);
   if (!fileSystem_.seekToEnd(handle).ok())

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tiksweep {
 
@@ -186,8 +187,21 @@ class FileSystem {
   // symbolic link", "not a regular file", "2 links"); empty when there are none.
   virtual std::string failureText() = 0;
 
-  // Whether names that differ only in letter case name the same file.
+  // Whether names that differ only in letter case name the same file: where the platform
+  // cannot know it beforehand, as learnLetterCase last found it (no, until it is asked).
   virtual bool ignoresLetterCase() const = 0;
+  // Asks the directory that the open file lies in whether it ignores letter case, as a FAT or
+  // SMB volume or an ext4 casefold directory does: it does when name (the name the file was
+  // opened by) with its ASCII letters' case turned reaches that very file (the same device and
+  // inode), itself and not through a link, and the file has no other name; or, where a file
+  // system numbers a file anew for each name it is looked up by (a FUSE driver may), when that
+  // spelling reaches a regular file although the directory does not list entries of both
+  // spellings. The answer holds from then on, for ignoresLetterCase, upperCaseName and the
+  // directory search; a name without an ASCII letter leaves it as it was. A spelling that
+  // reaches nothing, a link or a file of its own is the answer no. Fails only when the lookup or
+  // the listing could not be made; the answer is then left as it was. Where the platform always
+  // ignores letter case, nothing is asked.
+  virtual RequestStatus learnLetterCase(PlatformHandle handle, std::string_view name) = 0;
   // Where they do: the letters of name (a name in the bytes the requests take) upper-cased as
   // the file system compares names, which is how findFirst and findNext give them; a letter
   // whose upper case those bytes cannot carry stays as it is, and no byte is added or taken
@@ -198,6 +212,15 @@ class FileSystem {
   // byte after it belongs to that character, whatever its value, so a 0x5C there is no
   // backslash. False for every byte where names are bytes without such characters.
   virtual bool isLeadByte(unsigned char byte) const = 0;
+
+  // The spellings under which the current directory holds name (a base name) where letter case
+  // names a difference: name alone when an entry of any kind (a link that leads nowhere too) has
+  // that very name; else the names of the entries that equal it but for the case of ASCII
+  // letters, in the directory's order; else none. Where letter case names no difference, name
+  // reaches whichever spelling is there and nothing is looked for: spellings is empty. On
+  // failure spellings is empty.
+  virtual RequestStatus spellingsOf(std::string_view name,
+                                    std::vector<std::string>& spellings) = 0;
 
   // Directory search. findFirst starts a new search (abandoning any earlier one) for the entries
   // that match the pattern by the 8.3 rule, ASCII letters case-insensitive; the pattern may lead
@@ -221,7 +244,7 @@ class FileSystem {
   // kNoHandle.
   virtual RequestStatus open(std::string_view name, AccessMode mode, LinkPolicy links,
                              PlatformHandle& handle) = 0;
-  // Creates a new, empty file for writing; never through a symbolic link, and fails if the name
+  // Creates a new, empty file for reading and writing; never through a symbolic link, and fails if the name
   // already exists. On failure the handle is kNoHandle.
   virtual RequestStatus create(std::string_view name, PlatformHandle& handle) = 0;
 

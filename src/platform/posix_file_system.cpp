@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "platform/name_slot.h"
 #include "platform/wildcard_match.h"
 
@@ -171,6 +173,118 @@ void PosixFileSystem::endSearch() {
   search_->directory = nullptr;
 }
 
+void PosixFileSystem::upperCaseName(std::string& name) const {
+  if (!ignoresLetterCase_) return;
+  for (char& c : name) c = upperAscii(c);
+}
+
+RequestStatus PosixFileSystem::learnLetterCase(PlatformHandle handle, std::string_view name) {
+  if (!isFileHandle(handle)) return refused(dos::kInvalidHandle);
+  const auto slash = name.rfind('/');
+  // The last component with the case of each of its ASCII letters turned.
+  std::string turned(name);
+  bool anyLetter = false;
+  for (std::size_t i = slash == std::string_view::npos ? 0 : slash + 1; i < turned.size(); ++i) {
+    char& c = turned[i];
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    } else if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    } else {
+      continue;
+    }
+    anyLetter = true;
+  }
+  if (!anyLetter) return RequestStatus::success();
+  const SystemPath path(turned);
+  if (!path.valid()) return refused(dos::kInvalidName);
+  struct stat opened;
+  if (::fstat(handle, &opened) != 0) return failed(errno, FailedRequest::identity);
+  // Not followed: a link of the other spelling that leads to the file is a second name of it in
+  // a directory that keeps letter case, and so is a hard link, which leaves two links.
+  struct stat other;
+  if (::fstatat(AT_FDCWD, path.c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return failed(errno, FailedRequest::identity);
+    ignoresLetterCase_ = false;
+    return RequestStatus::success();
+  }
+  if (!S_ISREG(other.st_mode) || other.st_dev != opened.st_dev) {
+    ignoresLetterCase_ = false;
+    return RequestStatus::success();
+  }
+  if (other.st_ino == opened.st_ino) {
+    ignoresLetterCase_ = opened.st_nlink == 1;
+    return RequestStatus::success();
+  }
+  // A FUSE driver may number a file anew for each name it is looked up by. Where case is kept,
+  // a lookup of the other spelling reaches a file only through an entry of exactly that
+  // spelling, beside the entry the keep list was opened by; a directory without both folded
+  // one of the two names.
+  const std::size_t baseStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const SystemPath directory(slash == std::string_view::npos ? std::string_view(".")
+                             : slash == 0                    ? std::string_view("/")
+                                                             : name.substr(0, slash));
+  DIR* stream = nullptr;
+  do {
+    stream = ::opendir(directory.c_str());
+  } while (stream == nullptr && isInterrupted(errno));
+  if (stream == nullptr) return failed(errno, FailedRequest::search);
+  const std::string_view baseName = name.substr(baseStart);
+  const std::string_view turnedBase = std::string_view(turned).substr(baseStart);
+  bool nameListed = false;
+  bool turnedListed = false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream);
+    if (entry == nullptr) break;
+    nameListed = nameListed || entry->d_name == baseName;
+    turnedListed = turnedListed || entry->d_name == turnedBase;
+  }
+  const int error = errno;
+  // A directory stream that was only read: closing it cannot lose anything.
+  (void)::closedir(stream);
+  if (error != 0) return failed(error, FailedRequest::search);
+  ignoresLetterCase_ = !(nameListed && turnedListed);
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::spellingsOf(std::string_view name,
+                                           std::vector<std::string>& spellings) {
+  spellings.clear();
+  const SystemPath path(name);
+  if (!path.valid() || name.empty() || name.find('/') != std::string_view::npos)
+    return refused(dos::kInvalidName);
+  // One call settles it wherever the name is there as it is, which spares the directory's
+  // reading in every directory that has held the file under this name.
+  struct stat own;
+  if (::lstat(path.c_str(), &own) == 0) {
+    spellings.emplace_back(name);
+    return RequestStatus::success();
+  }
+  if (errno != ENOENT) return failedOnName(errno, FailedRequest::search, name);
+  DIR* stream = nullptr;
+  do {
+    stream = ::opendir(".");
+  } while (stream == nullptr && isInterrupted(errno));
+  if (stream == nullptr) return failed(errno, FailedRequest::search);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream);
+    if (entry == nullptr) {
+      const int error = errno;
+      // A directory stream that was only read: closing it cannot lose anything.
+      (void)::closedir(stream);
+      if (error == 0) return RequestStatus::success();
+      spellings.clear();
+      return failed(error, FailedRequest::search);
+    }
+    const std::string_view entryName(entry->d_name);
+    if (std::equal(entryName.begin(), entryName.end(), name.begin(), name.end(),
+                   [](char l, char r) { return upperAscii(l) == upperAscii(r); }))
+      spellings.emplace_back(entryName);
+  }
+}
+
 RequestStatus PosixFileSystem::findFirst(std::string_view pattern, std::uint8_t,
                                          FindBuffer& found) {
   endSearch();
@@ -215,7 +329,15 @@ RequestStatus PosixFileSystem::nextMatch(FindBuffer& found, std::uint16_t whenEx
       found.passOver(name);
       continue;
     }
-    found.setName(name);
+    if (ignoresLetterCase_) {
+      // Spelt as the names the run compares it with, and reaching the same file so: any
+      // spelling reaches it there.
+      std::string spelt(name);
+      upperCaseName(spelt);
+      found.setName(spelt);
+    } else {
+      found.setName(name);
+    }
     return RequestStatus::success();
   }
 }
@@ -273,7 +395,7 @@ RequestStatus PosixFileSystem::create(std::string_view name, PlatformHandle& han
   const SystemPath path(name);
   if (!path.valid()) return refused(dos::kInvalidName);
   const int descriptor = retryInterrupted([&] {
-    return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666);
   });
   if (descriptor < 0) return failedOnName(errno, FailedRequest::create, name);
   if (!isFileHandle(descriptor)) {

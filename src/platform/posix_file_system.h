@@ -31,8 +31,13 @@ class PosixFileSystem final : public FileSystem {
   std::uint8_t dosMajor() override;
   std::uint16_t extendedError() override;
   std::string failureText() override;
-  bool ignoresLetterCase() const override { return false; }
-  void upperCaseName(std::string&) const override {}
+  bool ignoresLetterCase() const override { return ignoresLetterCase_; }
+  // ASCII letters only: the volume's code page, which decides the case of other letters there,
+  // is not known here.
+  void upperCaseName(std::string& name) const override;
+  RequestStatus learnLetterCase(PlatformHandle handle, std::string_view name) override;
+  RequestStatus spellingsOf(std::string_view name,
+                            std::vector<std::string>& spellings) override;
   // A Linux name is bytes: none of them joins the next one into a character that could hide a
   // separator.
   bool isLeadByte(unsigned char) const override { return false; }
@@ -86,6 +91,7 @@ class PosixFileSystem final : public FileSystem {
   std::uint16_t extendedError_ = 0;
   int lastErrno_ = 0;  // 0 when the last failure was this layer's own refusal
   std::string refusalWords_;  // the words for that refusal
+  bool ignoresLetterCase_ = false;
 };
 
 }  // namespace tiksweep

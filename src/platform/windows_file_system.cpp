@@ -464,7 +464,7 @@ RequestStatus WindowsFileSystem::open(std::string_view name, AccessMode mode, Li
 
 RequestStatus WindowsFileSystem::create(std::string_view name, PlatformHandle& handle) {
   // CREATE_NEW fails on any existing name, a link included, so nothing is reached through one.
-  return openChecked(name, GENERIC_WRITE, CREATE_NEW, true, true, FailedRequest::create, handle);
+  return openChecked(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, true, true, FailedRequest::create, handle);
 }
 
 RequestStatus WindowsFileSystem::openForAppend(std::string_view name, PlatformHandle& handle,

@@ -62,6 +62,14 @@ class WindowsFileSystem final : public FileSystem {
   // found.unlistableMatches when Windows cannot address its name, when the OEM code page or a
   // slot cannot carry it, or when an earlier entry of the same search was given the same name
   // (names that differ only in letter case, where the directory tells them apart).
+  // Windows ignores letter case in every name it is given.
+  RequestStatus learnLetterCase(PlatformHandle, std::string_view) override {
+    return RequestStatus::success();
+  }
+  RequestStatus spellingsOf(std::string_view, std::vector<std::string>& spellings) override {
+    spellings.clear();
+    return RequestStatus::success();
+  }
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
                           FindBuffer& found) override;
   RequestStatus findNext(FindBuffer& found) override;

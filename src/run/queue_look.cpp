@@ -175,7 +175,7 @@ void readChangedQueue(RunContext& run) {
     const std::vector<ToRead> toRead = lookAtQueue(run, lookStarted);
     if (toRead.empty()) break;
     if (!keepListOpen) {
-      sequentialOpen(run.files, kKeepListFileName, kKeepListFile, FileMode::append);
+      sequentialOpen(run.files, run.state.keepListName, kKeepListFile, FileMode::append);
       keepListOpen = true;
       fillKeptSet(run.state);
     }

@@ -4,6 +4,7 @@
 
 #include "console/file_lock.h"
 #include "console/run_error.h"
+#include "console/run_log.h"
 #include "console/sequential_files.h"
 #include "fileservices/file_services.h"
 #include "run/counter.h"
@@ -151,9 +152,14 @@ QueueOutcome queuePhase(RunContext& run) {
   RunState& state = run.state;
   // One run per directory: a second run beside this one stops here, before it has cut or
   // written the keep list that this run relies on. The lock's moment is the run's start.
-  state.runStart = run.lock.take(kKeepListFileName).modified;
+  state.keepListName = keepListName(run.services.fileSystem,
+                                    run.log != nullptr ? &run.log->place() : nullptr);
+  state.runStart = run.lock.take(state.keepListName).modified;
+  // Before any name is listed or compared: where the directory ignores letter case, names are
+  // listed and compared as the Windows build lists and compares them.
+  run.lock.learnLetterCase();
   // Created before anything is known of the queue, so every run leaves it behind.
-  sequentialOpen(run.files, kKeepListFileName, kKeepListFile, FileMode::output);
+  sequentialOpen(run.files, state.keepListName, kKeepListFile, FileMode::output);
   state.queueCount = fileCount(run.services, kQueuePattern);
   // A count the search could not finish is no empty queue, and one cut short would leave the
   // TIC files of the queue files it missed unprotected.

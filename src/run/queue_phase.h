@@ -16,18 +16,19 @@
 #include "console/source_location.h"
 #include "platform/lead_bytes.h"
 #include "platform/name_slot.h"
+#include "run/keep_list_name.h"
 #include "run/run_state.h"
 
 namespace tiksweep {
 
-inline constexpr std::string_view kKeepListFileName = "Tiksweep.$$$";
 inline constexpr std::string_view kQueuePattern = "Q-*.*";
 inline constexpr int kQueueFile = 1;
 inline constexpr int kKeepListFile = 2;
 
 enum class QueueOutcome { emptyQueue, scanned };
 
-// Creates the keep-list file, counts, lists and scans the queue files.
+// Decides the keep list's name, creates the keep-list file, counts, lists and scans the queue
+// files.
 QueueOutcome queuePhase(RunContext& run);
 
 // What one read of a queue file found out about the file.

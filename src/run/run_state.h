@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,9 @@ class FileServiceState;
 class RunLog;
 
 struct RunState {
+  // The keep list's name, decided at the run's start (keep_list_name.h); every step that reaches
+  // the keep list uses this one.
+  std::string keepListName;
   NameList directoryListing;
   NameList keepList;
   // The keep list as the sweep searches it, from its loading on; it takes every slot appended

@@ -27,15 +27,15 @@ void loadKeepList(RunContext& run) {
   RunState& state = run.state;
   state.keepList.size(state.keptCount, "kept names");
   std::int16_t handle = -1;
-  fileOpen(run.services, kKeepListFileName, handle);
-  stopOnFileError(run.services, kKeepListFileName);
+  fileOpen(run.services, state.keepListName, handle);
+  stopOnFileError(run.services, state.keepListName);
   const std::int32_t count = static_cast<std::int32_t>(state.keptCount) * NameSlot::kSize;
   fileRead(run.services, handle, state.keepList.data(), count);
   const std::int16_t readCode = getFileError(run.services);
   const std::string readText = run.services.failureText;
   fileClose(run.services, handle);
   if (readCode != 0)
-    throw RunError(readCode, SourceLocation::current(), kKeepListFileName, readText);
+    throw RunError(readCode, SourceLocation::current(), state.keepListName, readText);
 }
 
 // A TIC file the mailer makes between the count and the listing may push an old one out of

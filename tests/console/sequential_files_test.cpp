@@ -379,6 +379,27 @@ TEST_F(SequentialFiles, AnOutputFileMadeMeanwhileIsOpenedAsItIs) {
   EXPECT_EQ(fs.contents("KEEP"), "new");
 }
 
+// An SMB client may refuse to cut a file it was asked only to write: every opening for output,
+// of a file that was there, one made just now and one made meanwhile, can cut it.
+TEST_F(SequentialFiles, AnOutputFileIsCutThroughAHandleThatMayReadToo) {
+  fs.setRefusesWriteOnlyCut(true);
+  fs.addFile("THERE", "old");
+  fs.addFile("MEANWHILE", "old");
+  sequentialOpen(files, "THERE", 1, FileMode::output);
+  sequentialOpen(files, "MISSING", 2, FileMode::output);
+  fs.failCall(Request::open, 1, RequestStatus::failure(dos::kFileNotFound));
+  fs.failCall(Request::create, 1, RequestStatus::failure(dos::kFileExists));
+  sequentialOpen(files, "MEANWHILE", 3, FileMode::output);
+  fs.addFile("APPENDED", "old");
+  sequentialOpen(files, "APPENDED", 4, FileMode::append);
+  for (int fileNumber = 1; fileNumber <= 4; ++fileNumber) sequentialWrite(files, fileNumber, "new");
+  sequentialCloseAll(files);
+  EXPECT_EQ(fs.contents("THERE"), "new");
+  EXPECT_EQ(fs.contents("MISSING"), "new");
+  EXPECT_EQ(fs.contents("MEANWHILE"), "new");
+  EXPECT_EQ(fs.contents("APPENDED"), "oldnew");
+}
+
 // Writing.
 
 TEST_F(SequentialFiles, WritesTextsExactlyWithNothingAdded) {

@@ -54,6 +54,21 @@ bool showsTooNew(const ProgramResult& result, const std::string& name) {
 
 // A TIC file whose data was written an hour ago and that was renamed into the queue a moment
 // ago arrived just now: its status time says so, and the default minimum age spares it.
+// A keep list that a Windows run left under another spelling is the keep list here too.
+TEST(CleaningRunKeepList, AKeepListOfAnotherSpellingIsTheOneUsed) {
+  ScratchDir dir;
+  dir.write("tiksweep.$$$", padded("OLD.TIC"));
+  dir.write("Q-1", "FILE A.TIC\r\n");
+  dir.write("A.TIC", "a");
+  dir.write("ORPHAN.TIC", "o");
+  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
+  EXPECT_EQ(result.exitStatus, 0) << result.output;
+  EXPECT_EQ(dir.read("tiksweep.$$$"), padded("A.TIC"));
+  EXPECT_FALSE(dir.exists("Tiksweep.$$$"));
+  EXPECT_TRUE(dir.exists("A.TIC"));
+  EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
+}
+
 TEST(CleaningRunTimes, AnOldFileRenamedIntoTheQueueJustNowIsTooNew) {
   ScratchDir queue, staging;
   writeQueue(queue);

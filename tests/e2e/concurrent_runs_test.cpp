@@ -131,37 +131,43 @@ TEST(ConcurrentRuns, ASecondRunBesideAHeldFirstStopsAndTheFirstFinishesIntact) {
   EXPECT_EQ(dir.read(kKeepList).find('\0'), std::string::npos);
 }
 
+// The lock another process holds, under either spelling: a Windows run beside this one opens
+// the keep list as Tiksweep.$$$ and reaches tiksweep.$$$ when that is what the directory holds.
 TEST(ConcurrentRuns, AKeepListLockedByAnotherProcessStopsTheRunHavingTouchedNothing) {
-  ScratchDir dir;
-  dir.write("Q-1", "FILE A.TIC\r\n");
-  dir.write("A.TIC", "a");
-  dir.write("ORPHAN.TIC", "o");
-  dir.write(kKeepList, padded("A.TIC") + padded("B.TIC"));
-  struct stat before;
-  ASSERT_EQ(stat(dir.file(kKeepList).c_str(), &before), 0);
-  const std::string listing = dir.listing();
-  // A classic POSIX record lock, as Wine and Samba take one for a Windows program's LockFileEx.
-  // It goes with any descriptor of the file that this process closes, so it comes last.
-  const int holder = open(dir.file(kKeepList).c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(holder, 0);
-  struct flock range {};
-  range.l_type = F_WRLCK;
-  range.l_whence = SEEK_SET;
-  range.l_start = kRunLockByte;
-  range.l_len = 1;
-  ASSERT_EQ(fcntl(holder, F_SETLK, &range), 0);
+  for (const std::string keepList : {"Tiksweep.$$$", "tiksweep.$$$"}) {
+    SCOPED_TRACE(keepList);
+    ScratchDir dir;
+    dir.write("Q-1", "FILE A.TIC\r\n");
+    dir.write("A.TIC", "a");
+    dir.write("ORPHAN.TIC", "o");
+    dir.write(keepList, padded("A.TIC") + padded("B.TIC"));
+    struct stat before;
+    ASSERT_EQ(stat(dir.file(keepList).c_str(), &before), 0);
+    const std::string listing = dir.listing();
+    // A classic POSIX record lock, as Wine and Samba take one for a Windows program's
+    // LockFileEx. It goes with any descriptor of the file that this process closes, so it
+    // comes last.
+    const int holder = open(dir.file(keepList).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = kRunLockByte;
+    range.l_len = 1;
+    ASSERT_EQ(fcntl(holder, F_SETLK, &range), 0);
 
-  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
-  close(holder);
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(lastLine(result.output).rfind("Permission denied in module TIKSWEEP at address ", 0),
-            0u)
-      << result.output;
-  EXPECT_EQ(dir.listing(), listing);
-  struct stat after;
-  ASSERT_EQ(stat(dir.file(kKeepList).c_str(), &after), 0);
-  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
+    close(holder);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(lastLine(result.output).rfind("Permission denied in module TIKSWEEP at address ", 0),
+              0u)
+        << result.output;
+    EXPECT_EQ(dir.listing(), listing);
+    struct stat after;
+    ASSERT_EQ(stat(dir.file(keepList).c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  }
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ TEST_F(FakeHandleTest, FileReadFailuresLeaveTheirCodeAndNothingRead) {
   fs.addFile("K", "abc");
   std::int16_t written = -1;
   PlatformHandle outHandle = kNoHandle;
-  ASSERT_TRUE(fs.create("OUT", outHandle).ok());
+  fs.addFile("OUT");
+  ASSERT_TRUE(fs.open("OUT", AccessMode::writeOnly, LinkPolicy::refuse, outHandle).ok());
   written = static_cast<std::int16_t>(outHandle);
   struct Case {
     const char* what;

@@ -61,9 +61,23 @@ TEST_F(PosixFileSystemTest, TellsAMissingFileFromAMissingDirectory) {
             RequestStatus::failure(dos::kFileNotFound));
 }
 
-TEST_F(PosixFileSystemTest, RefusesAClosedHandleAndOneOpenTheOtherWay) {
+// A file made for output may be read through its handle too: an SMB client may refuse to cut
+// one that it was asked only to write.
+TEST_F(PosixFileSystemTest, ACreatedFileIsOpenForReadingToo) {
   PlatformHandle handle = kNoHandle;
   ASSERT_TRUE(fs.create(dir.file("NEW"), handle).ok());
+  char byte = 0;
+  std::size_t got = 99;
+  EXPECT_EQ(fs.read(handle, &byte, 1, got), RequestStatus::success());
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(fs.truncate(handle), RequestStatus::success());
+  closeFile(handle);
+}
+
+TEST_F(PosixFileSystemTest, RefusesAClosedHandleAndOneOpenTheOtherWay) {
+  PlatformHandle handle = kNoHandle;
+  dir.write("NEW", "");
+  ASSERT_TRUE(fs.open(dir.file("NEW"), AccessMode::writeOnly, LinkPolicy::refuse, handle).ok());
   char byte = 0;
   std::size_t got = 99;
   EXPECT_EQ(fs.read(handle, &byte, 1, got), RequestStatus::failure(dos::kAccessDenied));
@@ -471,6 +485,27 @@ TEST_F(PosixFileSystemTest, ALockAnotherProcessHoldsOnThatByteIsALockViolation) 
   waitpid(child, nullptr, 0);
 }
 
+// The spellings are looked for in the current directory, the queue directory of a run.
+TEST_F(PosixFileSystemTest, GivesTheSpellingsOfANameThatIsNotThereAsItIs) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  ASSERT_TRUE(fs.changeDirectory(dir.path()).ok());
+  std::vector<std::string> spellings{"stale"};
+  EXPECT_EQ(fs.spellingsOf("Tiksweep.$$$", spellings), RequestStatus::success());
+  EXPECT_TRUE(spellings.empty());
+  dir.write("tiksweep.$$$");
+  ASSERT_EQ(mkdir(dir.file("TIKSWEEP.$$$").c_str(), 0755), 0) << "of any kind";
+  dir.write("tiksweep.$$");
+  dir.write("Tiksweep.$$$x");
+  EXPECT_EQ(fs.spellingsOf("Tiksweep.$$$", spellings), RequestStatus::success());
+  std::sort(spellings.begin(), spellings.end());
+  EXPECT_EQ(spellings, (std::vector<std::string>{"TIKSWEEP.$$$", "tiksweep.$$$"}));
+  // The name itself, even as a link that leads nowhere, is all there is to say.
+  ASSERT_EQ(symlink("nowhere", dir.file("Tiksweep.$$$").c_str()), 0);
+  EXPECT_EQ(fs.spellingsOf("Tiksweep.$$$", spellings), RequestStatus::success());
+  EXPECT_EQ(spellings, std::vector<std::string>{"Tiksweep.$$$"});
+  std::filesystem::current_path(previous);
+}
+
 TEST_F(PosixFileSystemTest, SaysLetterCaseMattersAndTheDirectoryAgrees) {
   EXPECT_FALSE(fs.ignoresLetterCase());
   dir.write("abc.tic", "lower");
@@ -478,6 +513,37 @@ TEST_F(PosixFileSystemTest, SaysLetterCaseMattersAndTheDirectoryAgrees) {
   EXPECT_EQ(dir.read("abc.tic"), "lower");
   std::uint8_t attributes = 0;
   EXPECT_EQ(fs.attributes(dir.file("Abc.Tic"), attributes), RequestStatus::failure(dos::kFileNotFound));
+}
+
+// Where case is kept, no other spelling reaches the one file: none at all, a file of its own, a
+// symbolic link to it or a second (hard) name of it. The listing then gives names as stored.
+TEST_F(PosixFileSystemTest, LearnsThatADirectoryKeepsLetterCase) {
+  const std::string other[] = {"", "file", "symlink", "hard link"};
+  for (const std::string& kind : other) {
+    SCOPED_TRACE(kind.empty() ? "no other spelling" : kind);
+    ScratchDir here;
+    here.write("Tiksweep.$$$");
+    here.write("abcd.tic");
+    if (kind == "file") here.write("tIKSWEEP.$$$");
+    if (kind == "symlink") {
+      ASSERT_EQ(symlink("Tiksweep.$$$", here.file("tIKSWEEP.$$$").c_str()), 0);
+    }
+    if (kind == "hard link") {
+      ASSERT_EQ(link(here.file("Tiksweep.$$$").c_str(), here.file("tIKSWEEP.$$$").c_str()), 0);
+    }
+    PlatformHandle handle = kNoHandle;
+    ASSERT_TRUE(fs.open(here.file("Tiksweep.$$$"), AccessMode::readOnly, LinkPolicy::refuse,
+                        handle).ok());
+    EXPECT_EQ(fs.learnLetterCase(handle, here.file("Tiksweep.$$$")), RequestStatus::success());
+    EXPECT_FALSE(fs.ignoresLetterCase());
+    std::string name = "abcd.tic";
+    fs.upperCaseName(name);
+    EXPECT_EQ(name, "abcd.tic");
+    FindBuffer found;
+    ASSERT_TRUE(fs.findFirst(here.file("*.TIC"), 0x27, found).ok());
+    EXPECT_EQ(found.name(), "abcd.tic");
+    closeFile(handle);
+  }
 }
 
 // Root may open any file for writing, so the refusal is checked as user 65534, running this

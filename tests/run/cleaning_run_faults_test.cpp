@@ -54,6 +54,22 @@ TEST_F(CleaningRunFaults, KeepListRemovedBetweenThePhasesStopsBeforeAnyDeletion)
   EXPECT_TRUE(fs.removed().empty());
 }
 
+// Through an SMB client that will not cut a file opened only for writing, a run goes as
+// anywhere else, an earlier run's keep list and a missing one alike.
+TEST_F(CleaningRunFaults, AClientThatWillNotCutAWriteOnlyFileStopsNoRun) {
+  fs.setRefusesWriteOnlyCut(true);
+  for (const bool earlierKeepList : {false, true}) {
+    SCOPED_TRACE(earlierKeepList ? "an earlier keep list" : "no keep list");
+    if (earlierKeepList) fs.addFile("Tiksweep.$$$", padded("OLD.TIC"));
+    fs.addFile("ORPHAN.TIC");
+    terminal.output.clear();
+    EXPECT_EQ(runProgram(fs, terminal, testing::noMinimumAge()), 0) << terminal.output;
+    EXPECT_EQ(fs.contents("Tiksweep.$$$"), padded("A.TIC") + padded("B.TIC"));
+    EXPECT_FALSE(fs.exists("ORPHAN.TIC"));
+    EXPECT_TRUE(fs.exists("A.TIC") && fs.exists("B.TIC"));
+  }
+}
+
 TEST_F(CleaningRunFaults, FailedDeletionIsShownButNotCounted) {
   fs.addFile("SECOND.TIC");
   fs.failCall(Request::remove, 1, RequestStatus::failure(dos::kAccessDenied));

@@ -92,10 +92,12 @@ Fixture blockCrossingQueue() {
 
 // What one call of a request serves in the run.
 enum class Role {
+  keepListSpellings,
   keepListOpenForLock,
   keepListCreate,
   keepListLock,
   keepListTouch,
+  keepListLetterCase,
   keepListOpenForOutput,
   queueCountFirst,
   queueCountNext,
@@ -140,6 +142,10 @@ class TracingFileSystem : public FakeFileSystem {
  public:
   std::vector<Call> trace;
 
+  RequestStatus spellingsOf(std::string_view name, std::vector<std::string>& spellings) override {
+    record(Request::spellingsOf, Role::keepListSpellings, std::string(name));
+    return FakeFileSystem::spellingsOf(name, spellings);
+  }
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
                           FindBuffer& found) override {
     const std::string p(pattern);
@@ -164,10 +170,13 @@ class TracingFileSystem : public FakeFileSystem {
                      PlatformHandle& handle) override {
     const std::string n(name);
     Use use = Use::queue;
+    // Every opening of the keep list asks to read and write it; they are told apart by their
+    // order: the lock's, the queue phase's, the sweep's once the queue phase closed the list,
+    // then the look's.
     if (n == kKeepListName)
-      use = mode == AccessMode::readWrite ? Use::sweep
-            : keepListWriteOpens_++ == 0  ? Use::lock
-                                          : Use::output;
+      use = outputClosed_ && sweepOpens_++ == 0 ? Use::sweep
+            : keepListWriteOpens_++ == 0        ? Use::lock
+                                                : Use::output;
     record(Request::open,
            use == Use::queue   ? Role::queueOpen
            : use == Use::sweep ? Role::keepListOpenForSweep
@@ -206,6 +215,7 @@ class TracingFileSystem : public FakeFileSystem {
   }
   RequestStatus close(PlatformHandle handle) override {
     const auto& [name, use] = handles_[handle];
+    if (use == Use::output) outputClosed_ = true;
     record(Request::close,
            use == Use::queue   ? Role::queueClose
            : use == Use::sweep ? Role::keepListCloseForSweep
@@ -221,6 +231,10 @@ class TracingFileSystem : public FakeFileSystem {
   RequestStatus lock(PlatformHandle handle) override {
     record(Request::lock, Role::keepListLock, handles_[handle].first);
     return FakeFileSystem::lock(handle);
+  }
+  RequestStatus learnLetterCase(PlatformHandle handle, std::string_view name) override {
+    record(Request::learnLetterCase, Role::keepListLetterCase, handles_[handle].first);
+    return FakeFileSystem::learnLetterCase(handle, name);
   }
   RequestStatus touch(PlatformHandle handle, FileTimes& times) override {
     record(Request::touch, Role::keepListTouch, handles_[handle].first);
@@ -279,6 +293,8 @@ class TracingFileSystem : public FakeFileSystem {
   Search search_;
   std::vector<std::size_t> searchCalls_;
   std::map<PlatformHandle, std::pair<std::string, Use>> handles_;
+  bool outputClosed_ = false;
+  int sweepOpens_ = 0;
   int keepListWriteOpens_ = 0;
   int openingsForRemoval_ = 0;
   int removals_ = 0;
@@ -438,6 +454,9 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
   // A step whose times cannot be read: not there, or a failure of the platform.
   const std::string timesFailed = critical ? "Disk not ready" : "Path/File access error";
   switch (fault.call.role) {
+    case Role::keepListSpellings:
+      // No other spelling is there: a search that fails only leaves the name as it is.
+      return Outcome{};
     case Role::keepListOpenForLock:
       // A keep list that is not there is simply created.
       return notFound ? Outcome{} : stop(openFailed);
@@ -453,6 +472,8 @@ Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
       return stop(openFailed);
     case Role::keepListLock:
     case Role::keepListTouch:
+    // A run that cannot tell whether letter case matters could not tell which names are one.
+    case Role::keepListLetterCase:
       return stop(transferFailed);
     case Role::queueRead:
     case Role::queueClose:

@@ -14,7 +14,8 @@ const char* requestName(Request request) {
   static const char* const kNames[kRequestKinds] = {
       "findFirst", "findNext", "open",     "create", "read",  "write",  "truncate",  "seekToEnd",
       "close",     "identity", "lock",     "touch",  "times", "remove", "attributes",
-      "openForAppend", "changeDirectory", "status", "statusOf", "openForRemoval", "pause"};
+      "openForAppend", "changeDirectory", "status", "statusOf", "openForRemoval", "spellingsOf",
+      "learnLetterCase", "pause"};
   return kNames[static_cast<int>(request)];
 }
 
@@ -72,7 +73,7 @@ void FakeFileSystem::addSymlink(const std::string& name, const std::string& targ
 }
 
 void FakeFileSystem::erase(const std::string& name) {
-  std::erase_if(entries_, [&](const Entry& e) { return e.name == name; });
+  std::erase_if(entries_, [&](const Entry& e) { return sameName(e.name, name); });
 }
 
 void FakeFileSystem::append(const std::string& name, const std::string& data) {
@@ -208,15 +209,21 @@ RequestStatus FakeFileSystem::refuse(std::uint16_t dosError, std::string words) 
   return RequestStatus::failure(dosError);
 }
 
+bool FakeFileSystem::sameName(std::string_view left, std::string_view right) const {
+  if (!foldsLetterCase_) return left == right;
+  return std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                    [](char l, char r) { return upperAscii(l) == upperAscii(r); });
+}
+
 FakeFileSystem::Entry* FakeFileSystem::find(std::string_view name) {
   for (auto& e : entries_)
-    if (e.name == name) return &e;
+    if (sameName(e.name, name)) return &e;
   return nullptr;
 }
 
 const FakeFileSystem::Entry* FakeFileSystem::find(std::string_view name) const {
   for (const auto& e : entries_)
-    if (e.name == name) return &e;
+    if (sameName(e.name, name)) return &e;
   return nullptr;
 }
 
@@ -242,6 +249,46 @@ const FakeFileSystem::Entry* FakeFileSystem::byInode(std::uint64_t inode) const 
 void FakeFileSystem::upperCaseName(std::string& name) const {
   if (!ignoresLetterCase_) return;
   for (char& c : name) c = upperAscii(c);
+}
+
+RequestStatus FakeFileSystem::learnLetterCase(PlatformHandle handle, std::string_view name) {
+  if (auto injected = enter(Request::learnLetterCase)) return *injected;
+  if (knowsLetterCase_) return RequestStatus::success();
+  const auto it = handles_.find(handle);
+  if (it == handles_.end()) return fail(dos::kInvalidHandle);
+  std::string turned(name);
+  bool anyLetter = false;
+  for (char& c : turned) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    } else if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    } else {
+      continue;
+    }
+    anyLetter = true;
+  }
+  if (!anyLetter) return RequestStatus::success();
+  const Entry* other = find(turned);
+  ignoresLetterCase_ = other != nullptr && other->kind == Kind::regular &&
+                       other->inode == it->second.inode && other->links == 1;
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::spellingsOf(std::string_view name,
+                                          std::vector<std::string>& spellings) {
+  spellings.clear();
+  if (auto injected = enter(Request::spellingsOf)) return *injected;
+  if (knowsLetterCase_ && ignoresLetterCase_) return RequestStatus::success();
+  if (find(name) != nullptr) {
+    spellings.emplace_back(name);
+    return RequestStatus::success();
+  }
+  for (const Entry& e : entries_)
+    if (std::equal(e.name.begin(), e.name.end(), name.begin(), name.end(),
+                   [](char l, char r) { return upperAscii(l) == upperAscii(r); }))
+      spellings.push_back(e.name);
+  return RequestStatus::success();
 }
 
 RequestStatus FakeFileSystem::findFirst(std::string_view pattern, std::uint8_t,
@@ -275,7 +322,9 @@ RequestStatus FakeFileSystem::scanNext(FindBuffer& found) {
       found.passOver(e.name);
       continue;
     }
-    found.setName(e.name);
+    std::string spelt = e.name;
+    upperCaseName(spelt);
+    found.setName(spelt);
     return RequestStatus::success();
   }
   searching_ = false;
@@ -315,7 +364,7 @@ RequestStatus FakeFileSystem::create(std::string_view name, PlatformHandle& hand
   entries_.push_back({std::string(name), Kind::regular, {}, false, {}, nextInode_++, {}, 1});
   stamp(entries_.back());
   handle = nextHandle_++;
-  handles_[handle] = OpenFile{entries_.back().inode, AccessMode::writeOnly, 0};
+  handles_[handle] = OpenFile{entries_.back().inode, AccessMode::readWrite, 0};
   return RequestStatus::success();
 }
 
@@ -364,6 +413,11 @@ RequestStatus FakeFileSystem::truncate(PlatformHandle handle) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return fail(dos::kInvalidHandle);
   if (it->second.mode == AccessMode::readOnly) return fail(dos::kAccessDenied);
+  if (refusesWriteOnlyCut_ && it->second.mode == AccessMode::writeOnly) {
+    extendedError_ = 0;
+    failureText_ = "Input/output error";
+    return RequestStatus::criticalError(critical::kWriteFault);
+  }
   if (Entry* e = byInode(it->second.inode)) {
     // As on a real file system, cutting a file that is already empty changes nothing.
     if (!e->data.empty()) stamp(*e);

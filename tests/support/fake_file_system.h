@@ -43,9 +43,11 @@ enum class Request {
   status,
   statusOf,
   openForRemoval,
+  spellingsOf,
+  learnLetterCase,
   pause,  // counted, never failed
 };
-inline constexpr int kRequestKinds = 21;
+inline constexpr int kRequestKinds = 23;
 const char* requestName(Request request);
 
 class FakeFileSystem : public FileSystem {
@@ -123,8 +125,21 @@ class FakeFileSystem : public FileSystem {
   void setDosMajor(std::uint8_t major) { dosMajor_ = major; }
   // What extendedError() reports until the next failure.
   void setExtendedError(std::uint16_t code) { extendedError_ = code; }
-  // What ignoresLetterCase() answers; the directory itself stays case-sensitive either way.
-  void setIgnoresLetterCase(bool ignores) { ignoresLetterCase_ = ignores; }
+  // As an SMB client that will not cut a file opened only for writing: truncate() through a
+  // write-only handle fails as the device did ("Input/output error").
+  void setRefusesWriteOnlyCut(bool refuses) { refusesWriteOnlyCut_ = refuses; }
+  // What ignoresLetterCase() answers from the start, as on Windows, and learnLetterCase()
+  // changes nothing; the directory's name requests stay case-sensitive unless it folds case too.
+  // Its listings give names upper-cased while the answer is yes.
+  void setIgnoresLetterCase(bool ignores) {
+    ignoresLetterCase_ = ignores;
+    knowsLetterCase_ = ignores;
+  }
+  // A directory that takes names without regard to the case of ASCII letters, as a FAT or SMB
+  // volume or an ext4 casefold directory does on Linux: every name request reaches an entry
+  // under any spelling, and an entry keeps the spelling it was made with. ignoresLetterCase()
+  // answers what learnLetterCase() last found.
+  void setFoldsLetterCase(bool folds) { foldsLetterCase_ = folds; }
   // Makes first to last lead bytes, as a double-byte code page's are (none to begin with).
   void setLeadBytes(unsigned char first, unsigned char last) {
     for (unsigned byte = first; byte <= last; ++byte) leadBytes_[byte] = true;
@@ -144,6 +159,11 @@ class FakeFileSystem : public FileSystem {
   // ASCII letters only, where letter case is ignored.
   void upperCaseName(std::string& name) const override;
   bool isLeadByte(unsigned char byte) const override { return leadBytes_[byte]; }
+  // Where setIgnoresLetterCase made the answer the platform's own, nothing is asked.
+  RequestStatus learnLetterCase(PlatformHandle handle, std::string_view name) override;
+  // Where ignoresLetterCase() answers true, as Windows: nothing is looked for.
+  RequestStatus spellingsOf(std::string_view name,
+                            std::vector<std::string>& spellings) override;
   RequestStatus findFirst(std::string_view pattern, std::uint8_t attributes,
                           FindBuffer& found) override;
   RequestStatus findNext(FindBuffer& found) override;
@@ -209,6 +229,7 @@ class FakeFileSystem : public FileSystem {
   // A refusal of the platform's own, with its words.
   RequestStatus refuse(std::uint16_t dosError, std::string words);
   RequestStatus scanNext(FindBuffer& found);  // the search step of findFirst and findNext
+  bool sameName(std::string_view left, std::string_view right) const;
   Entry* find(std::string_view name);
   const Entry* find(std::string_view name) const;
   Entry* resolve(std::string_view name);  // follows symlinks (up to a few levels)
@@ -236,6 +257,9 @@ class FakeFileSystem : public FileSystem {
   std::uint8_t dosMajor_ = 3;
   bool ignoresLetterCase_ = false;
   std::array<bool, 256> leadBytes_{};
+  bool knowsLetterCase_ = false;  // the answer is fixed: learnLetterCase asks nothing
+  bool foldsLetterCase_ = false;
+  bool refusesWriteOnlyCut_ = false;
   std::size_t diskCapacity_ = static_cast<std::size_t>(-1);
   std::size_t bytesWritten_ = 0;
   // The search in progress: the pattern and the next index into entries_.
