@@ -1,8 +1,10 @@
 #include "run/log_check.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "console/run_log.h"
+#include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "platform/wildcard_match.h"
 #include "run/queue_phase.h"
@@ -12,14 +14,16 @@ namespace tiksweep {
 namespace {
 
 // What a file named baseName in the queue directory would be to the run, if anything.
-std::optional<std::string> runFileNamed(FileSystem& fileSystem, std::string baseName) {
-  // The names compared as the listings and the keep list's opening compare them.
+std::optional<std::string> runFileNamed(std::string_view baseName) {
+  // The names compared as the listings compare them. The keep list's name in any ASCII case:
+  // where the keep list is missing, the run takes another spelling of it for the keep list,
+  // and a directory that ignores letter case reaches it by any.
   if (wildcardMatches(kTicPattern, baseName)) return "a TIC file of the queue directory";
   if (wildcardMatches(kQueuePattern, baseName)) return "a queue file of the queue directory";
-  std::string keepList(kKeepListFileName);
-  fileSystem.upperCaseName(keepList);
-  fileSystem.upperCaseName(baseName);
-  if (baseName == keepList) return "the keep list of the queue directory";
+  if (std::equal(baseName.begin(), baseName.end(), kKeepListFileName.begin(),
+                 kKeepListFileName.end(),
+                 [](char a, char b) { return upperAscii(a) == upperAscii(b); }))
+    return "the keep list of the queue directory";
   return std::nullopt;
 }
 
@@ -33,7 +37,7 @@ std::optional<std::string> logIsRunFile(FileSystem& fileSystem, std::string_view
   if (!fileSystem.locate(logName, logDirectory, baseName).ok() ||
       !fileSystem.directoryIdentity(queueDirectory, queue).ok() || logDirectory != queue)
     return std::nullopt;
-  return runFileNamed(fileSystem, std::move(baseName));
+  return runFileNamed(baseName);
 }
 
 std::optional<std::string> logIsRunFile(FileSystem& fileSystem, const FilePlace& opened,
@@ -41,7 +45,7 @@ std::optional<std::string> logIsRunFile(FileSystem& fileSystem, const FilePlace&
   FileIdentity queue;
   if (!fileSystem.directoryIdentity(queueDirectory, queue).ok() || opened.directory != queue)
     return std::nullopt;
-  return runFileNamed(fileSystem, opened.baseName);
+  return runFileNamed(opened.baseName);
 }
 
 std::optional<std::string> openRunLog(RunLog& log, FileSystem& fileSystem,

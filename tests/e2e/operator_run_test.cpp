@@ -177,6 +177,10 @@ TEST(OperatorRun, ALogThatWouldBeOneOfTheRunsFilesIsRefused) {
        "a queue file of the queue directory"},
       {"the keep list", {"-C", queue.path(), "--log=" + queue.file("Tiksweep.$$$")},
        "the keep list of the queue directory"},
+      // A keep list left under that spelling would be taken for the keep list.
+      {"the keep list in another letter case",
+       {"-C", queue.path(), "--log=" + queue.file("tiksweep.$$$")},
+       "the keep list of the queue directory"},
       {"a TIC name in any case", {"-C", queue.path(), "--log=" + queue.file("run.tic")},
        "a TIC file of the queue directory"},
       {"through a link to the directory", {"-C", "queue-link", "--log=queue-link/OLD.TIC"},

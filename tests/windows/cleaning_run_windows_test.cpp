@@ -245,6 +245,25 @@ TEST(CleaningRunOnWindows, DirectoryAndLogNamesComeFromTheWideCommandLineUnchang
   EXPECT_TRUE(linesEndInCrLf(log)) << log;
 }
 
+// Windows takes the keep list's name in any letter case, so a log named so would be the keep
+// list itself, its slots and its lines in one file.
+TEST(CleaningRunOnWindows, ALogNamedLikeTheKeepListInAnyCaseIsRefused) {
+  ScratchDir dir;
+  dir.write("Q-1", "FILE A.TIC\r\n");
+  dir.write("ORPHAN.TIC", "");
+  for (const char* name : {"tiksweep.$$$", "TIKSWEEP.$$$"}) {
+    SCOPED_TRACE(name);
+    RunOptions options;
+    options.arguments = {kNoMinimumAge, std::string("--log=") + name};
+    const ProgramResult result = runBinary(dir.path(), options);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.errors, std::string("tiksweep: cannot use the log '") + name +
+                                 "': it would be the keep list of the queue directory\r\n");
+    EXPECT_TRUE(dir.exists("ORPHAN.TIC"));
+    EXPECT_FALSE(dir.exists("Tiksweep.$$$"));
+  }
+}
+
 TEST(CleaningRunOnWindows, AnArgumentTheConsolesCodePageCannotCarryIsRefused) {
   ScratchDir dir;
   dir.write("Q-1", "FILE A.TIC\r\n");
