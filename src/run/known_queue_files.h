@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -26,10 +27,27 @@ struct KnownQueueFile {
   bool wholeRead = false;
   // Its status as the last whole read saw it.
   FileStatus readWhole;
+  // A read that found it empty and unchanged, not yet borne out (see tookRead).
+  std::optional<FileStatus> seenEmpty;
 
-  // Takes what a read found: its status when the read was whole.
+  // Takes what a read found: its status when the read was whole. A file being cut to nothing
+  // shows its new size a moment before its new status time, so an empty file with an old
+  // status time may be in the middle of a cut: such a read counts only once a later look
+  // finds the file as it was.
   void tookRead(bool whole, const FileStatus& status) {
     if (!whole) return;
+    if (status.size == 0 && !wholeRead) {
+      seenEmpty = status;
+      return;
+    }
+    wholeRead = true;
+    readWhole = status;
+  }
+  // Counts the empty file an earlier read found as read whole when status, taken later,
+  // shows it as that read did, and settled by moment.
+  void bearOutEmpty(const FileStatus& status, const FileTime& settledBy) {
+    if (wholeRead || !seenEmpty || *seenEmpty != status || status.times.changed > settledBy)
+      return;
     wholeRead = true;
     readWhole = status;
   }

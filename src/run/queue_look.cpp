@@ -73,6 +73,8 @@ std::vector<ToRead> lookAtQueue(RunContext& run, const FileTime& lookStarted) {
       toRead.push_back({slot, false, {}, state.queueFiles.all().size()});
       continue;
     }
+    // An empty file a read found is borne out by its status now, taken long after that read.
+    known->bearOutEmpty(status, settledBy(run.options, lookStarted));
     const bool mustSettle = known->fromStart && !known->wholeRead;
     // A mailer marks a queue file busy by renaming it away and back: the same file, its data
     // as it was, and read again only to be missed at its opening while it is away.

@@ -64,6 +64,17 @@ std::int32_t settlingMilliseconds(const RunOptions& options) {
              : kSettlingMilliseconds;
 }
 
+FileTime settledBy(const RunOptions& options, FileTime moment) {
+  const std::int32_t settling = settlingMilliseconds(options);
+  moment.nanoseconds -= settling % 1000 * 1'000'000;
+  moment.seconds -= settling / 1000;
+  if (moment.nanoseconds < 0) {
+    moment.nanoseconds += 1'000'000'000;
+    --moment.seconds;
+  }
+  return moment;
+}
+
 bool isProtected(const RunState& state, const NameSlot& slot) {
   return state.keptNames.firstEqual(slot) != 0 || state.ticWords.holds(slot);
 }
@@ -128,14 +139,7 @@ QueueFileRead scanQueueFile(RunContext& run, const NameSlot& queueFile, const Fi
   // A writer that cut the file and is filling it again changes its times and its size; one
   // that wrote its last byte a moment ago may be about to cut it.
   const FileStatus after = sequentialStatus(run.files, kQueueFile);
-  FileTime settledBy = readBegan;
-  settledBy.nanoseconds -= settlingMilliseconds(run.options) % 1000 * 1'000'000;
-  settledBy.seconds -= settlingMilliseconds(run.options) / 1000;
-  if (settledBy.nanoseconds < 0) {
-    settledBy.nanoseconds += 1'000'000'000;
-    --settledBy.seconds;
-  }
-  read.whole = before == after && before.times.changed <= settledBy;
+  read.whole = before == after && before.times.changed <= settledBy(run.options, readBegan);
   sequentialClose(run.files, kQueueFile);
   return read;
 }

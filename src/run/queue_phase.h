@@ -56,6 +56,9 @@ QueueFileRead scanQueueFile(RunContext& run, const NameSlot& queueFile, const Fi
 // How long a queue file must have stood unchanged before a read of it counts as whole: half a
 // second, or the minimum age when that is shorter.
 std::int32_t settlingMilliseconds(const RunOptions& options);
+// The moment the settling time before moment: a file whose status last changed at or before it
+// has settled by then.
+FileTime settledBy(const RunOptions& options, FileTime moment);
 
 // Whether the listed TIC file slot names is protected: named by a keep-list slot, or by a
 // TIC word of the queue.

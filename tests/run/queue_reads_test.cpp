@@ -173,6 +173,44 @@ TEST_F(QueueReads, AReadOfAFileThatChangedAMomentBeforeDoesNotCount) {
   EXPECT_EQ(removed(), std::set<std::string>{"ORPHAN.TIC"});
 }
 
+// A file being cut to nothing shows its new size a moment before its new status time: read in
+// that moment, it looks empty and long settled. Such a read counts only once a later look finds
+// the file as it was; here the mailer's cut is seen at both readings, and the file is read
+// once more when it holds its lines again.
+TEST_F(QueueReads, AnEmptyReadCountsOnlyWhenALaterLookBearsItOut) {
+  fs.addFile("Q-1", "FILE B.TIC\r\n");
+  fs.addFile("B.TIC");
+  fs.addFile("ORPHAN.TIC");
+  ageEverything();
+  const auto cutKeepingItsTimes = [&] {
+    const FileTimes times = fs.timesOf("Q-1");
+    fs.rewrite("Q-1", "");
+    fs.setTimes("Q-1", times);
+  };
+  fs.beforeOpening("Q-1", 1, cutKeepingItsTimes);
+  // The cut's own time and the lines again, before the look; then the same again at its read.
+  fs.beforeCall(Request::touch, 2, [&] { fs.rewrite("Q-1", "FILE B.TIC\r\n"); });
+  fs.beforeOpening("Q-1", 2, cutKeepingItsTimes);
+  fs.beforeCall(Request::touch, 5, [&] { fs.rewrite("Q-1", "FILE B.TIC\r\n"); });
+  EXPECT_EQ(run(60), 0) << terminal.output;
+  EXPECT_TRUE(fs.exists("B.TIC"));
+  EXPECT_EQ(removed(), std::set<std::string>{"ORPHAN.TIC"});
+}
+
+// An empty queue file that stays empty is read once, and borne out by the look's status.
+TEST_F(QueueReads, AnEmptyQueueFileIsReadOnce) {
+  fs.addFile("Q-1", "");
+  fs.addFile("Q-2", "FILE A.TIC\r\n");
+  fs.addFile("A.TIC");
+  fs.addFile("ORPHAN.TIC");
+  ageEverything();
+  EXPECT_EQ(run(60), 0) << terminal.output;
+  EXPECT_EQ(removed(), std::set<std::string>{"ORPHAN.TIC"});
+  EXPECT_EQ(terminal.output.find("Processing Queue Record " + padded("Q-1")),
+            terminal.output.rfind("Processing Queue Record " + padded("Q-1")));
+  EXPECT_EQ(fs.calls(Request::pause), 0);
+}
+
 // With no minimum age asked for, a read counts as soon as nothing changed during it: a quiet
 // directory is read once, and nothing waits.
 TEST_F(QueueReads, NoMinimumAgeMeansNoSettlingTime) {
