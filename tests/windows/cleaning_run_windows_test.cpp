@@ -172,11 +172,13 @@ TEST(CleaningRunOnWindows, AFileHeldByAnotherProgramWithoutSharingDeletionIsInUs
   EXPECT_NE(result.output.find("DELETING TIC File " + padded("ORPHAN.TIC") + kCrLf),
             std::string::npos)
       << result.output;
-  EXPECT_TRUE(result.output.ends_with(streamTotals(2, 1, 1))) << result.output;
+  EXPECT_TRUE(result.output.ends_with(streamTotals(2, 1, 1, 1))) << result.output;
   EXPECT_TRUE(result.errors.empty()) << result.errors;
   const std::string logged = dir.read("run.log");
   EXPECT_NE(logged.find("] in-use HELD.TIC\r\n"), std::string::npos) << logged;
-  EXPECT_NE(logged.find("run: 2 TIC files, 1 deleted, 0 too new, 1 left\r\n"), std::string::npos)
+  EXPECT_NE(logged.find("end: 2 TIC files, 1 deleted, 0 too-new, 1 in-use, 0 failed, 1 left, "
+                        "status 0\r\n"),
+            std::string::npos)
       << logged;
   EXPECT_EQ(dir.read("HELD.TIC"), "the mailer has it open");
   EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
