@@ -690,20 +690,10 @@ RequestStatus WindowsFileSystem::touch(PlatformHandle handle, FileTimes& times) 
 }
 
 RequestStatus WindowsFileSystem::times(std::string_view name, FileTimes& times) {
-  times = {};
-  bool valid = false;
-  const std::wstring wide = pathOf(name, valid);
-  if (!valid) return refused(dos::kInvalidName);
-  const HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareEverything, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (!isValid(file)) return failedNow(FailedRequest::times);
-  FILE_BASIC_INFO info;
-  const bool read = GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info);
-  const DWORD error = GetLastError();
-  closeQuietly(file);
-  if (!read) return failed(error, FailedRequest::times);
-  times = timesOf(info);
-  return RequestStatus::success();
+  FileStatus status;
+  const RequestStatus result = statusOf(name, status);
+  times = status.times;
+  return result;
 }
 
 RequestStatus WindowsFileSystem::timesWithLink(std::string_view name, NameTimes& times) {

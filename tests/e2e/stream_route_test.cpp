@@ -32,35 +32,28 @@ TEST(StreamRoute, AClosedPipeDoesNotKillTheRun) {
 }
 
 // The deletions depend on the keep list, not on the report: a report that cannot be written
-// is said once, at the end, and the run that did its work ends with status 1 all the same.
+// is said once, at the end, and the run that did its work ends with status 1 all the same. So
+// is standard output closed before the program starts: no place for a report either.
 TEST(StreamRoute, AReportThatCannotBeWrittenIsSaidOnceAndTheWorkIsDone) {
-  ScratchDir directory;
-  directory.write("Q-1", "FILE A.TIC\r\n");
-  directory.write("A.TIC", "a");
-  directory.write("ORPHAN.TIC", "o");
-  testing::letFileClockPass(directory.path());
-  const auto result = runIn(directory, shellQuote(TIKSWEEP_BINARY) + " " +
-                                           testing::kNoMinimumAge + " > /dev/full");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "tiksweep: write error on standard output: No space left on device\n");
-  EXPECT_FALSE(directory.exists("ORPHAN.TIC"));
-  EXPECT_TRUE(directory.exists("A.TIC"));
-}
-
-// Standard output closed before the program starts is no place for a report either: the run
-// does its work, says so once and ends with 1, rather than writing into nothing unsaid.
-TEST(StreamRoute, AClosedStandardOutputIsAWriteError) {
-  ScratchDir directory;
-  directory.write("Q-1", "FILE A.TIC\r\n");
-  directory.write("A.TIC", "a");
-  directory.write("ORPHAN.TIC", "o");
-  testing::letFileClockPass(directory.path());
-  const auto result = runIn(directory, shellQuote(TIKSWEEP_BINARY) + " " +
-                                           testing::kNoMinimumAge + " >&-");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "tiksweep: write error on standard output: Bad file descriptor\n");
-  EXPECT_FALSE(directory.exists("ORPHAN.TIC"));
-  EXPECT_TRUE(directory.exists("A.TIC"));
+  const struct {
+    const char* redirection;
+    const char* words;
+  } cases[] = {{" > /dev/full", "No space left on device"}, {" >&-", "Bad file descriptor"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.redirection);
+    ScratchDir directory;
+    directory.write("Q-1", "FILE A.TIC\r\n");
+    directory.write("A.TIC", "a");
+    directory.write("ORPHAN.TIC", "o");
+    testing::letFileClockPass(directory.path());
+    const auto result = runIn(directory, shellQuote(TIKSWEEP_BINARY) + " " +
+                                             testing::kNoMinimumAge + c.redirection);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, std::string("tiksweep: write error on standard output: ") + c.words +
+                              "\n");
+    EXPECT_FALSE(directory.exists("ORPHAN.TIC"));
+    EXPECT_TRUE(directory.exists("A.TIC"));
+  }
 }
 
 // The usage and the version are all that those runs give: one that does not arrive fails.
