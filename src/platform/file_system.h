@@ -139,6 +139,9 @@ struct NameTimes {
 struct FileStatus {
   FileIdentity identity;
   std::uint64_t size = 0;
+  // The bytes the file system holds for the file's data, where it tells (0 where it does not):
+  // a file cut to nothing shows its new size before its space is given back.
+  std::uint64_t allocated = 0;
   FileTimes times;
   friend bool operator==(const FileStatus&, const FileStatus&) = default;
 };

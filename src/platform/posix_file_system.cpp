@@ -93,7 +93,8 @@ FileTimes timesOf(const struct stat& info) {
 FileStatus statusFrom(const struct stat& info) {
   return FileStatus{FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                                  static_cast<std::uint64_t>(info.st_ino)},
-                    static_cast<std::uint64_t>(info.st_size), timesOf(info)};
+                    static_cast<std::uint64_t>(info.st_size),
+                    static_cast<std::uint64_t>(info.st_blocks) * 512, timesOf(info)};
 }
 
 // Whether the directory entry is a regular file, after following a link: a link to a regular

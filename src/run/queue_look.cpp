@@ -53,10 +53,18 @@ bool changedAtOrAfter(const FileTimes& times, const FileTime& moment) {
 // since a change to them was last looked for, and those listed at the start that no read has
 // seen whole. Every other one has not changed up to the moment its status was read, which
 // came after lookStarted, so from then on only a change at or after lookStarted is news.
-std::vector<ToRead> lookAtQueue(RunContext& run, const FileTime& lookStarted) {
+struct Look {
+  std::vector<ToRead> toRead;
+  // A listed queue file gone by the time its status was asked: sent and removed, or renamed
+  // away for a moment to come back, so the next look must see where it went.
+  std::optional<NameSlot> goneSinceListing;
+};
+
+Look lookAtQueue(RunContext& run, const FileTime& lookStarted) {
   RunState& state = run.state;
   const NameList listing = listQueue(run);
-  std::vector<ToRead> toRead;
+  Look look;
+  std::vector<ToRead>& toRead = look.toRead;
   std::size_t hint = 0;
   for (int i = 1; i <= listing.count(); ++i) {
     const NameSlot& slot = listing.slot(i);
@@ -64,8 +72,10 @@ std::vector<ToRead> lookAtQueue(RunContext& run, const FileTime& lookStarted) {
     FileStatus status;
     fileStatus(run.services, slot, status);
     const std::int16_t code = getFileError(run.services);
-    // Gone since the listing: the mailer sent what it named.
-    if (code == error_number::kFileNotFound) continue;
+    if (code == error_number::kFileNotFound) {
+      if (!look.goneSinceListing) look.goneSinceListing = slot;
+      continue;
+    }
     if (code != 0)
       throw RunError(code, SourceLocation::current(), slot.name(), run.services.failureText);
     KnownQueueFile* known = state.queueFiles.find(status.identity, hint);
@@ -86,7 +96,7 @@ std::vector<ToRead> lookAtQueue(RunContext& run, const FileTime& lookStarted) {
     else
       known->unseenFrom = lookStarted;
   }
-  return toRead;
+  return look;
 }
 
 // Whether slot equals the slot of a TIC file the sweep has listed.
@@ -174,18 +184,21 @@ void readChangedQueue(RunContext& run) {
   for (int look = 1;; ++look) {
     // Taken before the look, so that a change made while it goes on counts in the next one.
     const FileTime lookStarted = run.lock.now();
-    const std::vector<ToRead> toRead = lookAtQueue(run, lookStarted);
-    if (toRead.empty()) break;
-    if (!keepListOpen) {
-      sequentialOpen(run.files, run.state.keepListName, kKeepListFile, FileMode::append);
-      keepListOpen = true;
-      fillKeptSet(run.state);
+    const Look found = lookAtQueue(run, lookStarted);
+    std::optional<NameSlot> anotherLookFor = found.goneSinceListing;
+    if (!found.toRead.empty()) {
+      if (!keepListOpen) {
+        sequentialOpen(run.files, run.state.keepListName, kKeepListFile, FileMode::append);
+        keepListOpen = true;
+        fillKeptSet(run.state);
+      }
+      const LookOutcome outcome = readQueueFiles(run, found.toRead);
+      if (outcome.anotherLookFor) anotherLookFor = outcome.anotherLookFor;
     }
-    const LookOutcome outcome = readQueueFiles(run, toRead);
-    if (!outcome.anotherLookFor) break;
+    if (!anotherLookFor) break;
     if (look == kQueueLookRounds)
       throw RunError(error_number::kTooManyFiles, SourceLocation::current(),
-                     outcome.anotherLookFor->name(), "the queue kept changing during the run");
+                     anotherLookFor->name(), "the queue kept changing during the run");
   }
   if (keepListOpen) sequentialClose(run.files, kKeepListFile);
 }

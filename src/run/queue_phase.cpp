@@ -139,7 +139,13 @@ QueueFileRead scanQueueFile(RunContext& run, const NameSlot& queueFile, const Fi
   // A writer that cut the file and is filling it again changes its times and its size; one
   // that wrote its last byte a moment ago may be about to cut it.
   const FileStatus after = sequentialStatus(run.files, kQueueFile);
-  read.whole = before == after && before.times.changed <= settledBy(run.options, readBegan);
+  // Cut to nothing while its space is still held: a cut under way, its status time not moved
+  // on yet, however settled it looks.
+  const auto cutUnderWay = [](const FileStatus& status) {
+    return status.size == 0 && status.allocated > 0;
+  };
+  read.whole = before == after && !cutUnderWay(before) &&
+               before.times.changed <= settledBy(run.options, readBegan);
   sequentialClose(run.files, kQueueFile);
   return read;
 }

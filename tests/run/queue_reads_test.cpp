@@ -197,6 +197,44 @@ TEST_F(QueueReads, AnEmptyReadCountsOnlyWhenALaterLookBearsItOut) {
   EXPECT_EQ(removed(), std::set<std::string>{"ORPHAN.TIC"});
 }
 
+// A cut to nothing that a journal holds up keeps the file empty with its old status time for as
+// long as it waits, while the space of the old data is still held: no read in that state
+// counts, however settled it looks, nor does a look that finds it so.
+TEST_F(QueueReads, AReadDuringACutThatStillHoldsItsSpaceNeverCounts) {
+  fs.addFile("Q-1", "FILE B.TIC\r\n");
+  fs.addFile("B.TIC");
+  fs.addFile("ORPHAN.TIC");
+  ageEverything();
+  fs.beforeOpening("Q-1", 1, [&] {
+    const FileTimes times = fs.timesOf("Q-1");
+    fs.rewrite("Q-1", "");
+    fs.setTimes("Q-1", times);
+    fs.setAllocated("Q-1", 4096);
+  });
+  // The cut ends before the second look: the lock's clock reading, the first look's two, then.
+  fs.beforeCall(Request::touch, 4, [&] {
+    fs.setAllocated("Q-1", 0);
+    fs.rewrite("Q-1", "FILE B.TIC\r\n");
+  });
+  EXPECT_EQ(run(60), 0) << terminal.output;
+  EXPECT_TRUE(fs.exists("B.TIC"));
+  EXPECT_EQ(removed(), std::set<std::string>{"ORPHAN.TIC"});
+}
+
+// Renamed away at the scan's opening and back while the look asks for its status by the name
+// it had at the listing: gone there, it makes another look, which finds it home.
+TEST_F(QueueReads, AQueueFileGoneBetweenTheLooksListingAndItsStatusMakesAnotherLook) {
+  fs.addFile("Q-X.OUT", "FILE B.TIC\r\n");
+  fs.addFile("B.TIC");
+  fs.addFile("ORPHAN.TIC");
+  ageEverything();
+  fs.beforeOpening("Q-X.OUT", 1, [&] { fs.rename("Q-X.OUT", "Q-X.BSY"); });
+  fs.beforeCall(Request::statusOf, 1, [&] { fs.rename("Q-X.BSY", "Q-X.OUT"); });
+  EXPECT_EQ(run(60), 0) << terminal.output;
+  EXPECT_TRUE(fs.exists("B.TIC"));
+  EXPECT_EQ(removed(), std::set<std::string>{"ORPHAN.TIC"});
+}
+
 // An empty queue file that stays empty is read once, and borne out by the look's status.
 TEST_F(QueueReads, AnEmptyQueueFileIsReadOnce) {
   fs.addFile("Q-1", "");

@@ -98,6 +98,10 @@ void FakeFileSystem::rename(const std::string& from, const std::string& to) {
   e->times.changed = tick();
 }
 
+void FakeFileSystem::setAllocated(const std::string& name, std::uint64_t bytes) {
+  if (Entry* e = find(name)) e->allocated = bytes;
+}
+
 void FakeFileSystem::setLinks(const std::string& name, int links) {
   if (Entry* e = find(name)) e->links = links;
 }
@@ -511,7 +515,7 @@ RequestStatus FakeFileSystem::status(PlatformHandle handle, FileStatus& status) 
   if (it == handles_.end()) return fail(dos::kInvalidHandle);
   const Entry* e = byInode(it->second.inode);
   // A file removed while open keeps its last status.
-  if (e != nullptr) status = FileStatus{FileIdentity{1, e->inode}, e->data.size(), e->times};
+  if (e != nullptr) status = FileStatus{FileIdentity{1, e->inode}, e->data.size(), e->allocated, e->times};
   else status.identity = FileIdentity{1, it->second.inode};
   return RequestStatus::success();
 }
@@ -521,7 +525,7 @@ RequestStatus FakeFileSystem::statusOf(std::string_view name, FileStatus& status
   if (auto injected = enter(Request::statusOf)) return *injected;
   const Entry* e = resolve(name);
   if (e == nullptr) return fail(dos::kFileNotFound);
-  status = FileStatus{FileIdentity{1, e->inode}, e->data.size(), e->times};
+  status = FileStatus{FileIdentity{1, e->inode}, e->data.size(), e->allocated, e->times};
   return RequestStatus::success();
 }
 

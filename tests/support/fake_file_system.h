@@ -62,6 +62,7 @@ class FakeFileSystem : public FileSystem {
     std::uint64_t inode = 0;
     FileTimes times;
     int links = 1;  // names the file has (a hard link elsewhere makes 2)
+    std::uint64_t allocated = 0;  // the space held for its data, as status() gives it
   };
 
   FakeFileSystem();
@@ -84,6 +85,8 @@ class FakeFileSystem : public FileSystem {
   // its status time moved on.
   void rename(const std::string& from, const std::string& to);
   void setLinks(const std::string& name, int links);
+  // The space status() says the file holds, as a cut under way still holds it.
+  void setAllocated(const std::string& name, std::uint64_t bytes);
   // The lock of another process on a file: lock() on it is refused while it is set.
   void setLockedElsewhere(const std::string& name, bool locked);
   // Another program's handle on a file that does not share its deletion: openForRemoval of it
