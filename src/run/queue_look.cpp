@@ -49,10 +49,7 @@ bool changedAtOrAfter(const FileTimes& times, const FileTime& moment) {
   return times.modified >= moment || times.changed >= moment;
 }
 
-// One look at the queue, begun at lookStarted: the queue files not read yet, those changed
-// since a change to them was last looked for, and those listed at the start that no read has
-// seen whole. Every other one has not changed up to the moment its status was read, which
-// came after lookStarted, so from then on only a change at or after lookStarted is news.
+// What one look found.
 struct Look {
   std::vector<ToRead> toRead;
   // A listed queue file gone by the time its status was asked: sent and removed, or renamed
@@ -60,6 +57,10 @@ struct Look {
   std::optional<NameSlot> goneSinceListing;
 };
 
+// One look at the queue, begun at lookStarted: the queue files not read yet, those changed
+// since a change to them was last looked for, and those listed at the start that no read has
+// seen whole. Every other one has not changed up to the moment its status was read, which
+// came after lookStarted, so from then on only a change at or after lookStarted is news.
 Look lookAtQueue(RunContext& run, const FileTime& lookStarted) {
   RunState& state = run.state;
   const NameList listing = listQueue(run);
