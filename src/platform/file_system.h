@@ -117,6 +117,24 @@ struct FileTime {
   std::int64_t seconds = 0;      // since 1970-01-01 00:00 UTC
   std::int32_t nanoseconds = 0;  // 0 to 999,999,999
   friend auto operator<=>(const FileTime&, const FileTime&) = default;
+
+  // The moment milliseconds later (earlier, for a negative count).
+  FileTime movedBy(std::int64_t milliseconds) const {
+    const std::int64_t total = nanoseconds + milliseconds % 1000 * 1'000'000;
+    std::int64_t carry = total / 1'000'000'000;
+    std::int64_t rest = total % 1'000'000'000;
+    if (rest < 0) {
+      rest += 1'000'000'000;
+      --carry;
+    }
+    return {seconds + milliseconds / 1000 + carry, static_cast<std::int32_t>(rest)};
+  }
+  // The whole milliseconds from this moment to a later one, rounded up; 0 for an earlier one.
+  std::int64_t millisecondsUntil(const FileTime& later) const {
+    const std::int64_t apart =
+        (later.seconds - seconds) * 1'000'000'000 + (later.nanoseconds - nanoseconds);
+    return apart <= 0 ? 0 : (apart + 999'999) / 1'000'000;
+  }
 };
 
 struct FileTimes {

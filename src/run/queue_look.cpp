@@ -44,7 +44,7 @@ struct ToRead {
   std::size_t position = 0;  // of its record, where it has one: where its reading looks first
 };
 
-bool changedAtOrAfter(const FileTimes& times, const FileTime& moment) {
+bool eitherTimeAtOrAfter(const FileTimes& times, const FileTime& moment) {
   // A time from a clock that was wrong counts too: reading a file again is the safe side.
   return times.modified >= moment || times.changed >= moment;
 }
@@ -90,7 +90,7 @@ Look lookAtQueue(RunContext& run, const FileTime& lookStarted) {
     // A mailer marks a queue file busy by renaming it away and back: the same file, its data
     // as it was, and read again only to be missed at its opening while it is away.
     const bool changed =
-        changedAtOrAfter(status.times, known->unseenFrom) && !known->sameDataAs(status);
+        eitherTimeAtOrAfter(status.times, known->unseenFrom) && !known->sameDataAs(status);
     if (mustSettle || changed)
       toRead.push_back(
           {slot, mustSettle, status.times.changed, state.queueFiles.positionOf(*known)});
@@ -107,13 +107,6 @@ bool isListed(const RunState& state, const NameSlot& slot) {
   return false;
 }
 
-FileTime later(FileTime time, std::int32_t milliseconds) {
-  time.nanoseconds += milliseconds % 1000 * 1'000'000;
-  time.seconds += milliseconds / 1000 + time.nanoseconds / 1'000'000'000;
-  time.nanoseconds %= 1'000'000'000;
-  return time;
-}
-
 // Waits until every file that must be seen settled has stood unchanged for the settling time,
 // by the file system's clock, but never longer than that time in all; gives the clock then.
 // The clock is read again after each pause: it moves in coarser steps than a pause.
@@ -122,12 +115,10 @@ FileTime waitToSettle(RunContext& run, const std::vector<ToRead>& toRead) {
   FileTime now = run.lock.now();
   FileTime settledAt = now;
   for (const ToRead& file : toRead)
-    if (file.mustSettle) settledAt = std::max(settledAt, later(file.changed, settling));
-  settledAt = std::min(settledAt, later(now, settling));
+    if (file.mustSettle) settledAt = std::max(settledAt, file.changed.movedBy(settling));
+  settledAt = std::min(settledAt, now.movedBy(settling));
   while (now < settledAt) {
-    const std::int64_t nanoseconds = (settledAt.seconds - now.seconds) * 1'000'000'000 +
-                                     (settledAt.nanoseconds - now.nanoseconds);
-    run.services.fileSystem.pause(static_cast<std::int32_t>((nanoseconds + 999'999) / 1'000'000));
+    run.services.fileSystem.pause(static_cast<std::int32_t>(now.millisecondsUntil(settledAt)));
     now = run.lock.now();
   }
   return now;

@@ -65,14 +65,7 @@ std::int32_t settlingMilliseconds(const RunOptions& options) {
 }
 
 FileTime settledBy(const RunOptions& options, FileTime moment) {
-  const std::int32_t settling = settlingMilliseconds(options);
-  moment.nanoseconds -= settling % 1000 * 1'000'000;
-  moment.seconds -= settling / 1000;
-  if (moment.nanoseconds < 0) {
-    moment.nanoseconds += 1'000'000'000;
-    --moment.seconds;
-  }
-  return moment;
+  return moment.movedBy(-settlingMilliseconds(options));
 }
 
 bool isProtected(const RunState& state, const NameSlot& slot) {

@@ -531,9 +531,7 @@ RequestStatus FakeFileSystem::statusOf(std::string_view name, FileStatus& status
 
 void FakeFileSystem::pause(std::int32_t milliseconds) {
   ++calls_[static_cast<int>(Request::pause)];
-  now_.nanoseconds += (milliseconds % 1000) * 1'000'000;
-  now_.seconds += milliseconds / 1000 + now_.nanoseconds / 1'000'000'000;
-  now_.nanoseconds %= 1'000'000'000;
+  now_ = now_.movedBy(milliseconds);
 }
 
 RequestStatus FakeFileSystem::openForAppend(std::string_view name, PlatformHandle& handle,
