@@ -184,19 +184,8 @@ RequestStatus PosixFileSystem::learnLetterCase(PlatformHandle handle, std::strin
   const auto slash = name.rfind('/');
   // The last component with the case of each of its ASCII letters turned.
   std::string turned(name);
-  bool anyLetter = false;
-  for (std::size_t i = slash == std::string_view::npos ? 0 : slash + 1; i < turned.size(); ++i) {
-    char& c = turned[i];
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    } else if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    } else {
-      continue;
-    }
-    anyLetter = true;
-  }
-  if (!anyLetter) return RequestStatus::success();
+  if (!turnAsciiCase(turned, slash == std::string_view::npos ? 0 : slash + 1))
+    return RequestStatus::success();
   const SystemPath path(turned);
   if (!path.valid()) return refused(dos::kInvalidName);
   struct stat opened;

@@ -261,18 +261,7 @@ RequestStatus FakeFileSystem::learnLetterCase(PlatformHandle handle, std::string
   const auto it = handles_.find(handle);
   if (it == handles_.end()) return fail(dos::kInvalidHandle);
   std::string turned(name);
-  bool anyLetter = false;
-  for (char& c : turned) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    } else if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    } else {
-      continue;
-    }
-    anyLetter = true;
-  }
-  if (!anyLetter) return RequestStatus::success();
+  if (!turnAsciiCase(turned)) return RequestStatus::success();
   const Entry* other = find(turned);
   ignoresLetterCase_ = other != nullptr && other->kind == Kind::regular &&
                        other->inode == it->second.inode && other->links == 1;
