@@ -137,4 +137,39 @@ void fileDeleteOpened(FileServiceState& state, RemovalTarget& target) {
   });
 }
 
+namespace {
+
+// Enough for a holding directory that a run a minute takes the same names into all day.
+constexpr int kLastMoveSuffix = 9999;
+
+}  // namespace
+
+void fileMoveOpened(FileServiceState& state, RemovalTarget& target, std::string_view directory,
+                    std::string& movedAs) {
+  movedAs.clear();
+  FileSystem& fileSystem = state.fileSystem;
+  // Only a file at its new name or left at its old one is in this opening: nothing was
+  // written through it, so giving it back loses nothing whatever close says.
+  const auto giveBack = [&] {
+    if (target.handle != kNoHandle) (void)fileSystem.close(target.handle);
+    target.handle = kNoHandle;
+  };
+  serviceOperation(state, [&] { movedAs.clear(); giveBack(); }, [&] {
+    const std::string base = std::string(directory) + fileSystem.directorySeparator() +
+                             target.name;
+    RequestStatus status;
+    for (int suffix = 0; suffix <= kLastMoveSuffix; ++suffix) {
+      const std::string candidate = suffix == 0 ? base : base + "." + std::to_string(suffix);
+      status = guardedCall(state, [&] { return fileSystem.moveOpened(target, candidate); });
+      if (status.ok()) {
+        movedAs = candidate;
+        break;
+      }
+      if (status.dosError != dos::kFileExists) break;
+    }
+    giveBack();
+    if (!status.ok()) recordCondition(state, status.dosError);
+  });
+}
+
 }  // namespace tiksweep

@@ -56,6 +56,15 @@ void fileOpenForDelete(FileServiceState& state, std::string_view name, RemovalTa
 // Deletes what fileOpenForDelete opened, with the codes of fileDelete.
 void fileDeleteOpened(FileServiceState& state, RemovalTarget& target);
 
+// Moves what fileOpenForDelete opened into directory, never replacing: under its own name, or
+// where that is taken, the first free one of name.1, name.2, ... up to name.9999. movedAs
+// receives the full name it took (directory, separator, name), empty after any failure. The
+// opening is given back whatever the outcome. Files on different devices leave 74, a missing
+// directory 76, a file no longer there 53, access denied 75 (a holding directory that takes no
+// entry too), a file system that cannot move without replacing or every name taken 127.
+void fileMoveOpened(FileServiceState& state, RemovalTarget& target, std::string_view directory,
+                    std::string& movedAs);
+
 // fileTimes and fileDelete for the file a listing's slot names.
 inline void fileTimes(FileServiceState& state, const NameSlot& slot, NameTimes& times) {
   fileTimes(state, slot.text(), times);

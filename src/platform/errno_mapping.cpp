@@ -41,6 +41,20 @@ constexpr Row<int> kTable[] = {
     {EBADF, kAnyRequest, dosError(dos::kInvalidHandle)},
     {ENAMETOOLONG, kAnyRequest, dosError(dos::kInvalidName)},
     {EEXIST, kAnyRequest, dosError(dos::kFileExists)},
+    // A move that would cross into another file system; and one that this file system can
+    // make only by replacing what it finds (it knows no RENAME_NOREPLACE), or a kernel without
+    // the call.
+    {EXDEV, kAnyRequest, dosError(dos::kNotSameDevice)},
+    {EINVAL, only(FailedRequest::move), dosError(dos::kInvalidFunction)},
+    {ENOSYS, only(FailedRequest::move), dosError(dos::kInvalidFunction)},
+    {EOPNOTSUPP, only(FailedRequest::move), dosError(dos::kInvalidFunction)},
+    // A holding directory that can take no further entry, as at a creation.
+    {ENOSPC, FailedRequest::move | FailedRequest::makeDirectory, dosError(dos::kAccessDenied),
+     dos::kCannotMakeEntry},
+    {EDQUOT, FailedRequest::move | FailedRequest::makeDirectory, dosError(dos::kAccessDenied),
+     dos::kCannotMakeEntry},
+    {EMLINK, only(FailedRequest::makeDirectory), dosError(dos::kAccessDenied),
+     dos::kCannotMakeEntry},
     {ENOMEM, kAnyRequest, dosError(dos::kInsufficientMemory)},
     {EINVAL, only(FailedRequest::open), dosError(dos::kInvalidAccessCode)},
     // ftruncate on a descriptor that is not open for writing.

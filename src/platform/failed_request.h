@@ -18,6 +18,8 @@ enum class FailedRequest {
   lock,
   times,  // reading or setting a file's times
   remove,
+  move,
+  makeDirectory,
   attributes,
 };
 

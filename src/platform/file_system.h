@@ -27,6 +27,8 @@ inline constexpr std::uint16_t kAccessDenied = 5;
 inline constexpr std::uint16_t kInvalidHandle = 6;
 inline constexpr std::uint16_t kInsufficientMemory = 8;
 inline constexpr std::uint16_t kInvalidAccessCode = 12;
+// A move whose two names lie on different devices (file systems, volumes).
+inline constexpr std::uint16_t kNotSameDevice = 17;
 inline constexpr std::uint16_t kNoMoreFiles = 18;
 inline constexpr std::uint16_t kFileExists = 80;
 // A name the platform cannot take (longer than its own path limit).
@@ -343,6 +345,24 @@ class FileSystem {
   // denied), and gives its handle back, whatever the outcome. Never called for a target that
   // is elsewhere.
   virtual RequestStatus removeOpened(RemovalTarget& target);
+  // Moves what openForRemoval opened to destination, a name in another directory of the same
+  // file system, and never replaces: a destination name already taken (by anything) gives
+  // kFileExists and leaves both names as they were; one on another file system or volume,
+  // kNotSameDevice; a file system that cannot move without replacing, kInvalidFunction; a
+  // destination directory that is missing, kPathNotFound. Nothing is ever copied: the file
+  // keeps its identity, its data and its data's time, and it is at one of the two names
+  // whatever happens. The handle stays with target, which after a move stands for the file at
+  // its new name; close gives it back. Never called for a target that is elsewhere.
+  virtual RequestStatus moveOpened(RemovalTarget& target, std::string_view destination) = 0;
+  // Makes the named directory. A name already taken, by a directory or anything else, gives
+  // kFileExists.
+  virtual RequestStatus makeDirectory(std::string_view name) = 0;
+  // The name, when it is relative, as a full one from the current directory, with nothing
+  // followed or looked up: what it names after the current directory changes.
+  virtual RequestStatus fullName(std::string_view name, std::string& full) = 0;
+  // What joins a directory's name to a name in it in the names this platform gives and takes:
+  // '/' or '\\'.
+  virtual char directorySeparator() const = 0;
   // The DOS attribute byte of a file (bit 0: read-only for this process); fails when it does not exist.
   virtual RequestStatus attributes(std::string_view name, std::uint8_t& attributes) = 0;
 };

@@ -671,6 +671,47 @@ RequestStatus PosixFileSystem::remove(std::string_view name) {
   return RequestStatus::success();
 }
 
+RequestStatus PosixFileSystem::moveOpened(RemovalTarget& target, std::string_view destination) {
+  const SystemPath from(target.name);
+  const SystemPath to(destination);
+  if (!from.valid() || !to.valid()) return refused(dos::kInvalidName);
+  if (retryInterrupted([&] {
+        return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+      }) == 0)
+    return RequestStatus::success();
+  const int error = errno;
+  // The one answer for a missing name on either side: a file still there means the holding
+  // directory went, which is no file gone since the listing.
+  struct stat still;
+  if (error == ENOENT && ::lstat(from.c_str(), &still) == 0) {
+    const RequestStatus status = failed(ENOTDIR, FailedRequest::move);
+    lastErrno_ = error;
+    return status;
+  }
+  return failedOnName(error, FailedRequest::move, target.name);
+}
+
+RequestStatus PosixFileSystem::makeDirectory(std::string_view name) {
+  const SystemPath path(name);
+  if (!path.valid() || name.empty()) return refused(dos::kInvalidName);
+  // The umask decides who may read what the run keeps there, as for any directory made here.
+  if (retryInterrupted([&] { return ::mkdir(path.c_str(), 0777); }) != 0)
+    return failed(errno, FailedRequest::makeDirectory);
+  return RequestStatus::success();
+}
+
+RequestStatus PosixFileSystem::fullName(std::string_view name, std::string& full) {
+  full.clear();
+  if (name.starts_with('/')) {
+    full.assign(name);
+    return RequestStatus::success();
+  }
+  std::string current;
+  if (const RequestStatus status = currentDirectory(current); !status.ok()) return status;
+  full = current == "/" ? "/" + std::string(name) : current + "/" + std::string(name);
+  return RequestStatus::success();
+}
+
 RequestStatus PosixFileSystem::attributes(std::string_view name, std::uint8_t& attributes) {
   attributes = 0;
   const SystemPath path(name);

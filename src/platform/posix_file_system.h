@@ -74,6 +74,13 @@ class PosixFileSystem final : public FileSystem {
   RequestStatus locate(std::string_view name, FileIdentity& directory,
                        std::string& baseName) override;
   RequestStatus remove(std::string_view name) override;
+  // renameat2 with RENAME_NOREPLACE, by the target's name: the kernel refuses a taken name
+  // within the one call, where a check before a rename would leave a moment for another
+  // writer.
+  RequestStatus moveOpened(RemovalTarget& target, std::string_view destination) override;
+  RequestStatus makeDirectory(std::string_view name) override;
+  RequestStatus fullName(std::string_view name, std::string& full) override;
+  char directorySeparator() const override { return '/'; }
   RequestStatus attributes(std::string_view name, std::uint8_t& attributes) override;
 
  private:

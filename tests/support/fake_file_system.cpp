@@ -15,7 +15,7 @@ const char* requestName(Request request) {
       "findFirst", "findNext", "open",     "create", "read",  "write",  "truncate",  "seekToEnd",
       "close",     "identity", "lock",     "touch",  "times", "remove", "attributes",
       "openForAppend", "changeDirectory", "status", "statusOf", "openForRemoval", "spellingsOf",
-      "learnLetterCase", "pause"};
+      "learnLetterCase", "pause", "moveOpened", "makeDirectory"};
   return kNames[static_cast<int>(request)];
 }
 
@@ -558,8 +558,94 @@ RequestStatus FakeFileSystem::currentDirectory(std::string& name) {
   return RequestStatus::success();
 }
 
-RequestStatus FakeFileSystem::directoryIdentity(std::string_view, FileIdentity& identity) {
+RequestStatus FakeFileSystem::directoryIdentity(std::string_view name, FileIdentity& identity) {
+  identity = {};
+  if (const OutsideDirectory* directory = outside(name)) {
+    identity = directory->identity;
+    return RequestStatus::success();
+  }
+  if (std::find(outsideFiles_.begin(), outsideFiles_.end(), name) != outsideFiles_.end())
+    return refuse(dos::kPathNotFound, "Not a directory");
+  if (name.starts_with('/') && name != "/queue") return fail(dos::kPathNotFound);
   identity = FileIdentity{1, 1};
+  return RequestStatus::success();
+}
+
+void FakeFileSystem::addOutsideDirectory(const std::string& path, std::uint64_t device) {
+  outsideDirectories_.push_back({path, FileIdentity{device, nextInode_++}, {}});
+}
+
+void FakeFileSystem::addOutsideFile(const std::string& path) { outsideFiles_.push_back(path); }
+
+FakeFileSystem::OutsideDirectory* FakeFileSystem::outside(std::string_view path) {
+  for (auto& directory : outsideDirectories_)
+    if (directory.path == path) return &directory;
+  return nullptr;
+}
+
+const FakeFileSystem::OutsideDirectory* FakeFileSystem::outside(std::string_view path) const {
+  for (const auto& directory : outsideDirectories_)
+    if (directory.path == path) return &directory;
+  return nullptr;
+}
+
+std::vector<std::string> FakeFileSystem::namesIn(const std::string& path) const {
+  std::vector<std::string> names;
+  if (const OutsideDirectory* directory = outside(path))
+    for (const Entry& e : directory->entries) names.push_back(e.name);
+  return names;
+}
+
+const FakeFileSystem::Entry* FakeFileSystem::outsideEntry(const std::string& path,
+                                                          const std::string& name) const {
+  if (const OutsideDirectory* directory = outside(path))
+    for (const Entry& e : directory->entries)
+      if (e.name == name) return &e;
+  return nullptr;
+}
+
+RequestStatus FakeFileSystem::moveOpened(RemovalTarget& target, std::string_view destination) {
+  if (auto injected = enter(Request::moveOpened)) return *injected;
+  const std::size_t slash = destination.rfind('/');
+  OutsideDirectory* directory =
+      slash == std::string_view::npos ? nullptr : outside(destination.substr(0, slash));
+  if (directory == nullptr) return fail(dos::kPathNotFound);
+  if (directory->identity.device != 1) return refuse(dos::kNotSameDevice, "Invalid cross-device link");
+  if (std::find(refusingNoReplace_.begin(), refusingNoReplace_.end(), directory->path) !=
+      refusingNoReplace_.end())
+    return refuse(dos::kInvalidFunction, "Invalid argument");
+  const std::string name(destination.substr(slash + 1));
+  for (const Entry& e : directory->entries)
+    if (e.name == name) return refuse(dos::kFileExists, "File exists");
+  const Entry* e = find(target.name);
+  if (e == nullptr) return fail(dos::kFileNotFound);
+  Entry moved = *e;
+  moved.name = name;
+  moved.times.changed = tick();
+  erase(target.name);
+  directory->entries.push_back(std::move(moved));
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::makeDirectory(std::string_view name) {
+  if (auto injected = enter(Request::makeDirectory)) return *injected;
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string_view::npos) {
+    if (find(name) != nullptr) return refuse(dos::kFileExists, "File exists");
+    addDirectory(std::string(name));
+    return RequestStatus::success();
+  }
+  if (outside(name) != nullptr ||
+      std::find(outsideFiles_.begin(), outsideFiles_.end(), name) != outsideFiles_.end())
+    return refuse(dos::kFileExists, "File exists");
+  const OutsideDirectory* parent = outside(name.substr(0, slash));
+  if (parent == nullptr) return fail(dos::kPathNotFound);
+  addOutsideDirectory(std::string(name), parent->identity.device);
+  return RequestStatus::success();
+}
+
+RequestStatus FakeFileSystem::fullName(std::string_view name, std::string& full) {
+  full = name.starts_with('/') ? std::string(name) : "/queue/" + std::string(name);
   return RequestStatus::success();
 }
 
@@ -572,6 +658,15 @@ RequestStatus FakeFileSystem::locate(std::string_view name, FileIdentity& direct
 
 RequestStatus FakeFileSystem::remove(std::string_view name) {
   if (auto injected = enter(Request::remove)) return *injected;
+  if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
+    OutsideDirectory* directory = outside(name.substr(0, slash));
+    if (directory == nullptr) return fail(dos::kPathNotFound);
+    const std::string base(name.substr(slash + 1));
+    if (std::erase_if(directory->entries, [&](const Entry& e) { return e.name == base; }) == 0)
+      return fail(dos::kFileNotFound);
+    removed_.emplace_back(name);
+    return RequestStatus::success();
+  }
   Entry* e = find(name);
   if (e == nullptr) return fail(dos::kFileNotFound);
   if (e->kind == Kind::directory || e->readOnly) return fail(dos::kAccessDenied);

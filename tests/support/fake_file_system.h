@@ -46,8 +46,10 @@ enum class Request {
   spellingsOf,
   learnLetterCase,
   pause,  // counted, never failed
+  moveOpened,
+  makeDirectory,
 };
-inline constexpr int kRequestKinds = 23;
+inline constexpr int kRequestKinds = 25;
 const char* requestName(Request request);
 
 class FakeFileSystem : public FileSystem {
@@ -147,6 +149,18 @@ class FakeFileSystem : public FileSystem {
   void setLeadBytes(unsigned char first, unsigned char last) {
     for (unsigned byte = first; byte <= last; ++byte) leadBytes_[byte] = true;
   }
+  // Directories outside the queue directory, named by full names ("/held"), the only places a
+  // move can reach. One on another device refuses every move into it as a move across file
+  // systems does; one that cannot move without replacing refuses them as such a file system
+  // does. directoryIdentity gives each its own identity, a name registered by addOutsideFile
+  // the answer for a file, any other full name but "/queue" the answer for a missing one, and
+  // every other name the queue directory's.
+  void addOutsideDirectory(const std::string& path, std::uint64_t device = 1);
+  void addOutsideFile(const std::string& path);
+  void setRefusesNoReplace(const std::string& path) { refusingNoReplace_.push_back(path); }
+  // The names in an outside directory, in the order they came, and one of its files.
+  std::vector<std::string> namesIn(const std::string& path) const;
+  const Entry* outsideEntry(const std::string& path, const std::string& name) const;
   // The directories changeDirectory was asked for, in order.
   const std::vector<std::string>& directoryChanges() const { return directoryChanges_; }
   // Handles that are open right now.
@@ -204,8 +218,20 @@ class FakeFileSystem : public FileSystem {
   // then removes by the name.
   RequestStatus openForRemoval(std::string_view name, RemovalTarget& target) override;
   RequestStatus attributes(std::string_view name, std::uint8_t& attributes) override;
+  RequestStatus moveOpened(RemovalTarget& target, std::string_view destination) override;
+  RequestStatus makeDirectory(std::string_view name) override;
+  RequestStatus fullName(std::string_view name, std::string& full) override;
+  char directorySeparator() const override { return '/'; }
 
  private:
+  struct OutsideDirectory {
+    std::string path;
+    FileIdentity identity;
+    std::vector<Entry> entries;
+  };
+  OutsideDirectory* outside(std::string_view path);
+  const OutsideDirectory* outside(std::string_view path) const;
+
   struct Fault {
     Request request;
     int atCall;  // absolute call number of that request
@@ -270,6 +296,9 @@ class FakeFileSystem : public FileSystem {
   std::vector<std::string> inUseElsewhere_;
   std::vector<std::string> leadElsewhere_;
   std::vector<std::string> directoryChanges_;
+  std::vector<OutsideDirectory> outsideDirectories_;
+  std::vector<std::string> outsideFiles_;
+  std::vector<std::string> refusingNoReplace_;
   std::string failureText_;
   FileTime now_{1'000'000'000, 0};
   std::string searchPattern_;
