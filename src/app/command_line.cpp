@@ -12,7 +12,7 @@ namespace tiksweep {
 
 namespace {
 
-enum class OptionId { help, version, minimumAge, dryRun, directory, log };
+enum class OptionId { help, version, minimumAge, dryRun, directory, log, moveTo };
 
 struct Option {
   std::string_view name;  // the long form, without "--"
@@ -28,6 +28,7 @@ constexpr Option kOptions[] = {
     {"dry-run", 'n', false, OptionId::dryRun},
     {"directory", 'C', true, OptionId::directory},
     {"log", 0, true, OptionId::log},
+    {"move-to", 'm', true, OptionId::moveTo},
 };
 
 // A command line that ends the program without a run: a text to print, or a refusal.
@@ -160,12 +161,14 @@ class Parser {
         return;
       case OptionId::directory:
       case OptionId::log:
+      case OptionId::moveTo:
         // An empty name would be taken by the system as no name at all, or as here.
         if (value.empty())
           return refuse("option '" + std::string(typed) + "' needs a " +
-                        (option.id == OptionId::directory ? "directory" : "file name"));
-        (option.id == OptionId::directory ? command_.directory : command_.logFile) =
-            std::string(value);
+                        (option.id == OptionId::log ? "file name" : "directory"));
+        (option.id == OptionId::directory ? command_.directory
+         : option.id == OptionId::log     ? command_.logFile
+                                          : command_.holdingDirectory) = std::string(value);
         return;
     }
   }

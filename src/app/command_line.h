@@ -30,6 +30,8 @@ struct CommandLine {
   RunOptions run;
   std::optional<std::string> directory;  // -C DIR, --directory=DIR
   std::optional<std::string> logFile;    // --log=FILE
+  // -m DIR, --move-to=DIR, as given: relative to where the program was started.
+  std::optional<std::string> holdingDirectory;
 };
 
 // Parses argv[1] to argv[argc - 1].

@@ -8,6 +8,7 @@
 #include "platform/native_platform.h"
 #include "platform/program_output.h"
 #include "platform/standard_error.h"
+#include "run/holding_directory.h"
 #include "run/log_check.h"
 #include "run/run_driver.h"
 
@@ -50,6 +51,17 @@ int main(int argc, char* argv[]) {
                                                   command.directory.value_or(".")))
       return refuse(*refusal);
   }
+  // Taken from where the program was started, as the log's name is.
+  std::string holding;
+  if (command.holdingDirectory &&
+      !fileSystem->fullName(*command.holdingDirectory, holding).ok()) {
+    const std::string why = "cannot move to '" + *command.holdingDirectory +
+                            "': " + tiksweep::failureTextOr(*fileSystem, "it cannot be named");
+    if (log.isOpen())
+      tiksweep::logStartRefused(log, why, tiksweep::kCommandLineStatus,
+                                tiksweep::SweepMode::moving);
+    return refuse(why);
+  }
   if (command.directory && !fileSystem->changeDirectory(*command.directory).ok()) {
     const std::string why = "cannot change to the directory '" + *command.directory +
                             "': " + tiksweep::failureTextOr(*fileSystem, "it cannot be used");
@@ -57,7 +69,20 @@ int main(int argc, char* argv[]) {
     if (log.isOpen()) tiksweep::logStartRefused(log, why, tiksweep::kCommandLineStatus);
     return refuse(why);
   }
+  tiksweep::RunOptions options = command.run;
+  if (command.holdingDirectory) {
+    // A run that cannot keep what it removes removes nothing: it is refused before the queue
+    // is touched.
+    const tiksweep::HoldingPlace place =
+        tiksweep::prepareHolding(*fileSystem, *system, holding, options.dryRun);
+    if (!place.refusal.empty()) {
+      if (log.isOpen())
+        tiksweep::logStartRefused(log, place.refusal, tiksweep::kCommandLineStatus,
+                                  tiksweep::sweepMode(options));
+      return refuse(place.refusal);
+    }
+    options.holdingDirectory = place.dated;
+  }
   const auto terminal = tiksweep::makeNativeTerminal();
-  return tiksweep::runProgram(*fileSystem, *terminal, command.run,
-                              command.logFile ? &log : nullptr);
+  return tiksweep::runProgram(*fileSystem, *terminal, options, command.logFile ? &log : nullptr);
 }

@@ -20,12 +20,15 @@ namespace {
 
 // Every count of the run and its exit status, in the log's last line of every run: one form
 // for every end, so a script reads it alike after a sweep, an empty queue or a stop.
-std::string endLine(const RunState& state, bool dryRun, int status) {
+std::string endLine(const RunState& state, SweepMode mode, int status) {
   // Left means left in place: the TIC files less those deleted (or, in a dry run, less those
   // that would have been) and those that were gone before their deletion.
   const int left = state.ticCount - state.deletedCount - state.goneCount;
   return "end: " + std::to_string(state.ticCount) + " TIC files, " +
-         std::to_string(state.deletedCount) + (dryRun ? " orphaned, " : " deleted, ") +
+         std::to_string(state.deletedCount) +
+         (mode == SweepMode::dryRun   ? " orphaned, "
+          : mode == SweepMode::moving ? " moved, "
+                                      : " deleted, ") +
          std::to_string(state.tooNewCount) + " too-new, " + std::to_string(state.inUseCount) +
          " in-use, " + std::to_string(state.failedCount) + " failed, " + std::to_string(left) +
          " left, status " + std::to_string(status);
@@ -45,7 +48,7 @@ int cleaningRun(RunContext& run) {
     return endProgram(console, run.files);
   }
   showTotals(console, state.ticCount, state.deletedCount, state.keptCount,
-             state.tooNewCount + state.inUseCount, run.options.dryRun);
+             state.tooNewCount + state.inUseCount, sweepMode(run.options));
   return endProgram(console, run.files);
 }
 
@@ -62,16 +65,21 @@ std::string stopLine(const RunError& failure) {
 std::string startLine(FileSystem& fileSystem, const RunOptions& options) {
   std::string directory;
   if (!fileSystem.currentDirectory(directory).ok()) directory = "(the current directory)";
+  std::string how = "deleting";
+  if (options.dryRun)
+    how = "dry run";
+  else if (!options.holdingDirectory.empty())
+    how = "moving to " + options.holdingDirectory;
   return "start: " + directory + ", minimum age " + std::to_string(options.minimumAgeSeconds) +
-         " s, " + (options.dryRun ? "dry run" : "deleting");
+         " s, " + how;
 }
 
 }  // namespace
 
-void logStartRefused(RunLog& log, std::string_view reason, int status) {
+void logStartRefused(RunLog& log, std::string_view reason, int status, SweepMode mode) {
   // Nothing was touched and there is nobody else to tell: the refusal is on standard error.
   (void)log.line("stopped: " + std::string(reason));
-  (void)log.line(endLine(RunState{}, false, status));
+  (void)log.line(endLine(RunState{}, mode, status));
 }
 
 void logLine(RunContext& run, std::string_view text) {
@@ -97,7 +105,7 @@ int runProgram(FileSystem& fileSystem, Terminal& terminal, const RunOptions& opt
     status = cleaningRun(run);
   } catch (const RunError& failure) {
     logLine(run, stopLine(failure));
-    logLine(run, endLine(state, options.dryRun, kErrorStopStatus));
+    logLine(run, endLine(state, sweepMode(options), kErrorStopStatus));
     // Nothing more is logged, and the next run need not wait for a key pressed here.
     if (log != nullptr) log->close();
     return errorStop(console, files, failure, &lock);
@@ -106,7 +114,7 @@ int runProgram(FileSystem& fileSystem, Terminal& terminal, const RunOptions& opt
   // The work is done, but a scheduler must still learn of what went wrong on the way; each of
   // these was said on standard error.
   if (state.deletionFailed || state.logWriteFailed || console.reportFailed()) status = 1;
-  logLine(run, endLine(state, options.dryRun, status));
+  logLine(run, endLine(state, sweepMode(options), status));
   // A last line that could not be written changes the end it tells of.
   if (state.logWriteFailed) status = 1;
   return status;

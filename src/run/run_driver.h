@@ -22,8 +22,9 @@ class Terminal;
 int runProgram(FileSystem& fileSystem, Terminal& terminal, const RunOptions& options = {},
                RunLog* log = nullptr);
 
-// The log's lines for a run that could not start (its directory cannot be entered): why, and
-// the end with its status.
-void logStartRefused(RunLog& log, std::string_view reason, int status);
+// The log's lines for a run that could not start (its directory cannot be entered, its holding
+// directory takes no move): why, and the end with its status, counted in the run's own words.
+void logStartRefused(RunLog& log, std::string_view reason, int status,
+                     SweepMode mode = SweepMode::deleting);
 
 }  // namespace tiksweep

@@ -63,6 +63,10 @@ void showDeletion(Console& console, const NameSlot& slot) {
   showSweepLine(console, kDeleting, kDeletingColors, slot);
 }
 
+void showMoving(Console& console, const NameSlot& slot) {
+  showSweepLine(console, kMoving, kDeletingColors, slot);
+}
+
 void showOrphan(Console& console, const NameSlot& slot) {
   showSweepLine(console, kOrphaned, kDeletingColors, slot);
 }
@@ -76,7 +80,7 @@ void showInUse(Console& console, const NameSlot& slot) {
 }
 
 void showTotals(Console& console, std::int16_t ticCount, std::int16_t deletedCount,
-                std::int16_t keptCount, int sparedCount, bool dryRun) {
+                std::int16_t keptCount, int sparedCount, SweepMode mode) {
   setColors(console, kTextColors);
   consoleMoveTo(console, kNameRow, kColumn);
   consoleWrite(console, kTotalTics, false);
@@ -84,7 +88,11 @@ void showTotals(Console& console, std::int16_t ticCount, std::int16_t deletedCou
   // Enough to cover a deletion line whatever the count's width.
   consoleWrite(console, kTotalTicsTail, true);
   consoleMoveTo(console, kDeletedRow, kColumn);
-  consoleWrite(console, dryRun ? kNumberOrphaned : kNumberDeleted, false);
+  consoleWrite(console,
+               mode == SweepMode::dryRun   ? kNumberOrphaned
+               : mode == SweepMode::moving ? kNumberMoved
+                                           : kNumberDeleted,
+               false);
   consoleWriteInteger(console, deletedCount, true);
   consoleMoveTo(console, kKeptRow, kColumn);
   consoleWrite(console, kTicsKept, false);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/name_slot.h"
+#include "run/run_options.h"
 
 namespace tiksweep {
 
@@ -51,11 +52,13 @@ inline constexpr std::string_view kDeleting = "DELETING";
 inline constexpr std::string_view kOrphaned = "ORPHANED";  // a dry run's, in DELETING's place
 inline constexpr std::string_view kTooNew = "TOO NEW ";   // a spared file's, in DELETING's place
 inline constexpr std::string_view kInUse = "IN USE  ";    // a held file's, in DELETING's place
+inline constexpr std::string_view kMoving = "MOVING  ";    // a moved file's, in DELETING's place
 inline constexpr std::string_view kTicFile = " TIC File ";
 inline constexpr std::string_view kTotalTics = "  Total Tics          = ";
 inline constexpr std::string_view kTotalTicsTail = "          ";
 inline constexpr std::string_view kNumberDeleted = "  Number Deleted      = ";
 inline constexpr std::string_view kNumberOrphaned = "  Number Orphaned     = ";
+inline constexpr std::string_view kNumberMoved = "  Number Moved        = ";
 inline constexpr std::string_view kTicsKept = "  Number of Tics Kept = ";
 inline constexpr std::string_view kNumberSpared = "  Number Spared       = ";
 
@@ -76,15 +79,20 @@ void showNoTicFiles(Console& console);
 void showDeletion(Console& console, const NameSlot& slot);
 // The same line for a dry run, with ORPHANED in DELETING's place and colours.
 void showOrphan(Console& console, const NameSlot& slot);
+// The same line for a file moved to the holding directory, with MOVING in DELETING's place
+// and colours.
+void showMoving(Console& console, const NameSlot& slot);
 // The same line for an unmatched file spared as too new: TOO NEW in DELETING's place, in the
 // text's own colours.
 void showTooNew(Console& console, const NameSlot& slot);
 // The same line for an unmatched file that another program holds in use, left alone: IN USE
 // in DELETING's place, in the text's own colours.
 void showInUse(Console& console, const NameSlot& slot);
-// The second total counts the deleted files, or in a dry run the orphaned ones; a fourth, on
-// the row below the others, the unmatched files spared (too new, in use), when there were any.
+// The second total counts the deleted files, or the moved ones, or in a dry run the orphaned
+// ones; a fourth, on the row below the others, the unmatched files spared (too new, in use),
+// when there were any.
 void showTotals(Console& console, std::int16_t ticCount, std::int16_t deletedCount,
-                std::int16_t keptCount, int sparedCount = 0, bool dryRun = false);
+                std::int16_t keptCount, int sparedCount = 0,
+                SweepMode mode = SweepMode::deleting);
 
 }  // namespace tiksweep

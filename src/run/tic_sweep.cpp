@@ -66,10 +66,15 @@ FileTime newFileMoment(const RunContext& run) {
 // deletion.
 constexpr std::int16_t kFileInUse = conditionTable[condition::kSharingViolation];
 
-// Deletes what fileOpenForDelete opened, or gives the code with which the opening failed.
-std::int16_t deleteOpened(RunContext& run, RemovalTarget& target, std::int16_t openCode) {
+// Deletes what fileOpenForDelete opened, or moves it to the holding directory, or gives the
+// code with which the opening failed. movedAs receives where a move put it.
+std::int16_t removeOpened(RunContext& run, RemovalTarget& target, std::int16_t openCode,
+                          std::string& movedAs) {
   if (openCode != 0) return openCode;
-  fileDeleteOpened(run.services, target);
+  if (sweepMode(run.options) == SweepMode::moving)
+    fileMoveOpened(run.services, target, run.options.holdingDirectory, movedAs);
+  else
+    fileDeleteOpened(run.services, target);
   return getFileError(run.services);
 }
 
@@ -93,11 +98,16 @@ void deleteTicFile(RunContext& run, const NameSlot& slot) {
   // A name that leads out of its own file is passed over, as a name the listing cannot
   // address is: nothing is shown, counted or logged.
   if (openCode == 0 && target.elsewhere) return;
-  showDeletion(run.console, slot);
-  const std::int16_t code = deleteOpened(run, target, openCode);
+  const bool moving = sweepMode(run.options) == SweepMode::moving;
+  if (moving)
+    showMoving(run.console, slot);
+  else
+    showDeletion(run.console, slot);
+  std::string movedAs;
+  const std::int16_t code = removeOpened(run, target, openCode, movedAs);
   if (code == 0) {
     countOne(run.state.deletedCount);
-    logLine(run, "deleted " + name);
+    logLine(run, moving ? "moved " + name + " " + movedAs : "deleted " + name);
     return;
   }
   // A slot the listing left unwritten names no file: there was nothing to delete.
@@ -114,7 +124,10 @@ void deleteTicFile(RunContext& run, const NameSlot& slot) {
   const std::string reason = run.services.failureText.empty()
                                  ? std::string(messageText(code))
                                  : run.services.failureText;
-  consoleDiagnostic(run.console, "cannot delete " + name + ": " + reason);
+  consoleDiagnostic(run.console, (moving ? "cannot move " + name + " to " +
+                                                run.options.holdingDirectory
+                                          : "cannot delete " + name) +
+                                     ": " + reason);
   logLine(run, "failed " + name + ": " + reason);
 }
 

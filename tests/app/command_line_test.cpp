@@ -65,6 +65,7 @@ TEST(CommandLine, TheOptionsOfARunAreTakenInAnyOrderAndCombination) {
     bool dryRun;
     std::optional<std::string> directory, logFile;
     int minimumAge;
+    std::optional<std::string> holding = {};
   };
   const Case cases[] = {
       {{}, false, {}, {}, 60},
@@ -84,6 +85,10 @@ TEST(CommandLine, TheOptionsOfARunAreTakenInAnyOrderAndCombination) {
       // A value is taken as it is, even when it looks like an option.
       {{"-C", "-n"}, false, "-n", {}, 60},
       {{"--log", "--dry-run"}, false, {}, "--dry-run", 60},
+      {{"--move-to=/var/spool/held"}, false, {}, {}, 60, "/var/spool/held"},
+      {{"--move", "held"}, false, {}, {}, 60, "held"},
+      {{"-nm", "held", "-C", "q"}, true, "q", {}, 60, "held"},
+      {{"-mheld"}, false, {}, {}, 60, "held"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -93,6 +98,7 @@ TEST(CommandLine, TheOptionsOfARunAreTakenInAnyOrderAndCombination) {
     EXPECT_EQ(command.directory, c.directory);
     EXPECT_EQ(command.logFile, c.logFile);
     EXPECT_EQ(command.run.minimumAgeSeconds, c.minimumAge);
+    EXPECT_EQ(command.holdingDirectory, c.holding);
   }
 }
 
@@ -139,6 +145,9 @@ TEST(CommandLine, AnythingElseIsRefusedWithOneLineNamingIt) {
       {{"--directory", ""}, "option '--directory' needs a directory"},
       {{"--log="}, "option '--log=' needs a file name"},
       {{"--log", ""}, "option '--log' needs a file name"},
+      {{"-m"}, "option '-m' needs a value"},
+      {{"--move-to="}, "option '--move-to=' needs a directory"},
+      {{"-m", "a", "--move-to=b"}, "option '--move-to' given twice"},
       // Each option once: a second value would silently win over the first.
       {{"-C", "first", "-C", "second"}, "option '-C' given twice"},
       {{"--directory=first", "-Csecond"}, "option '-C' given twice"},

@@ -1,0 +1,125 @@
+#include "run/holding_directory.h"
+
+#include <cstdio>
+
+#include "platform/file_system.h"
+#include "platform/system.h"
+
+namespace tiksweep {
+namespace {
+
+std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+
+// A name given with a separator at its end ("held/") names the same directory; a day's
+// directory joined to it would show the separator twice.
+std::string withoutTrailingSeparators(std::string_view name, char separator) {
+  std::string trimmed(name);
+  while (trimmed.size() > 1 && (trimmed.back() == separator || trimmed.back() == '/') &&
+         trimmed[trimmed.size() - 2] != ':')
+    trimmed.pop_back();
+  return trimmed;
+}
+
+std::string dayName(const LocalDateTime& now) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", now.year, now.month, now.day);
+  return text;
+}
+
+// Why a directory cannot hold the run's files, or nothing when it can: it must be a directory,
+// and neither the queue directory nor one on another device.
+std::optional<std::string> unfitDirectory(FileSystem& fileSystem, const std::string& directory,
+                                          const FileIdentity& queue) {
+  FileIdentity identity;
+  if (!fileSystem.directoryIdentity(directory, identity).ok())
+    return "cannot move to " + quoted(directory) + ": " +
+           failureTextOr(fileSystem, "it is no directory");
+  if (identity == queue)
+    return "cannot move to " + quoted(directory) + ": it is the queue directory";
+  if (identity.device != queue.device)
+    return "cannot move to " + quoted(directory) +
+           ": it lies on another file system than the queue directory";
+  return std::nullopt;
+}
+
+// The trial itself: what each move of the run will do, done once with a file of the run's own.
+std::optional<std::string> tryMove(FileSystem& fileSystem, System& system,
+                                   const std::string& dated) {
+  const std::string trial = trialFileName(system);
+  PlatformHandle handle = kNoHandle;
+  if (!fileSystem.create(trial, handle).ok())
+    return "cannot try a move to " + quoted(dated) + ": cannot make the file " + quoted(trial) +
+           " in the queue directory: " + failureTextOr(fileSystem, "it cannot be made");
+  // Nothing was written to it: a close that fails loses nothing, and the removal below tells.
+  (void)fileSystem.close(handle);
+  RemovalTarget target;
+  const std::string destination = dated + fileSystem.directorySeparator() + trial;
+  RequestStatus moved = fileSystem.openForRemoval(trial, target);
+  std::string reason;
+  if (moved.ok() && !target.elsewhere) {
+    moved = fileSystem.moveOpened(target, destination);
+    if (!moved.ok()) reason = failureTextOr(fileSystem, "the move failed");
+  } else if (moved.ok()) {
+    moved = RequestStatus::failure(dos::kAccessDenied);
+    reason = "the file made for the trial leads elsewhere";
+  } else {
+    reason = failureTextOr(fileSystem, "it cannot be opened");
+  }
+  if (target.handle != kNoHandle) (void)fileSystem.close(target.handle);
+  // Each outcome leaves the scratch file at one of its two names: that one goes again.
+  const std::string left = moved.ok() ? destination : trial;
+  const bool removed = fileSystem.remove(left).ok();
+  if (!moved.ok()) {
+    if (moved.dosError == dos::kNotSameDevice)
+      return "cannot move to " + quoted(dated) +
+             ": it lies on another file system than the queue directory";
+    if (moved.dosError == dos::kInvalidFunction)
+      return "cannot move to " + quoted(dated) +
+             ": its file system cannot move a file without replacing one (" + reason + ")";
+    return "cannot move to " + quoted(dated) + ": a trial move failed: " + reason;
+  }
+  if (!removed)
+    return "cannot remove the trial file " + quoted(left) + ": " +
+           failureTextOr(fileSystem, "it cannot be removed");
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string trialFileName(System& system) {
+  return "tiksweep-trial-move." + std::to_string(system.processId());
+}
+
+HoldingPlace prepareHolding(FileSystem& fileSystem, System& system, std::string_view holding,
+                            bool dryRun) {
+  HoldingPlace place;
+  const std::string directory =
+      withoutTrailingSeparators(holding, fileSystem.directorySeparator());
+  place.dated = directory + fileSystem.directorySeparator() + dayName(system.localDateTime());
+  FileIdentity queue;
+  if (!fileSystem.directoryIdentity(".", queue).ok()) {
+    place.refusal = "cannot tell the queue directory: " +
+                    failureTextOr(fileSystem, "it cannot be looked up");
+    return place;
+  }
+  if (auto unfit = unfitDirectory(fileSystem, directory, queue)) {
+    place.refusal = std::move(*unfit);
+    return place;
+  }
+  if (dryRun) return place;
+  const RequestStatus made = fileSystem.makeDirectory(place.dated);
+  if (!made.ok() && made.dosError != dos::kFileExists) {
+    place.refusal = "cannot make the directory " + quoted(place.dated) + ": " +
+                    failureTextOr(fileSystem, "it cannot be made");
+    return place;
+  }
+  // What took the day's name may be a file, a link to the queue directory, or a mount.
+  if (auto unfit = unfitDirectory(fileSystem, place.dated, queue)) {
+    place.refusal = std::move(*unfit);
+    return place;
+  }
+  if (auto failed = tryMove(fileSystem, system, place.dated)) place.refusal = std::move(*failed);
+  return place;
+}
+
+}  // namespace tiksweep
