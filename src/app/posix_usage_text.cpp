@@ -29,11 +29,20 @@ const UsageParts& systemUsageParts() {
       "TERM unset or dumb, it writes plain lines ended by CR LF.\n"
       "\n",
       "  -h, --help             show this help and exit\n",
-      "Errors, each deletion that fails and a report that cannot be written are also\n"
+      "Errors, each deletion or move that fails and a report that cannot be written\n"
       "told on standard error (after the full-screen report, when it is drawn on\n"
       "that same terminal). A log in the queue directory named like a TIC file, a\n"
       "queue file or the keep list is refused. NO_COLOR set draws the report\n"
       "without colours. In a shell, quote the keep list's name: 'Tiksweep.$$$'.\n"
+      "\n"
+      "A file moved with -m goes back when it is moved into the queue directory\n"
+      "again (mv /var/spool/held/2026-12-25/5A1B0001.TIC /var/spool/outbound/).\n"
+      "The moves keep the files' own dates; the day directories are what a purge\n"
+      "goes by, such as this one of those older than 14 days:\n"
+      "  find /var/spool/held -mindepth 1 -maxdepth 1 -type d \\\n"
+      "      -name '20?\?-?\?-?\?' -mtime +14 -exec rm -r {} +\n"
+      "or, by the time of each move, this line in /etc/tmpfiles.d/tiksweep.conf:\n"
+      "  e /var/spool/held - - - 14d\n"
       "\n"
       "A scheduled run that mails only when something went wrong (in a crontab, as\n"
       "one line without the backslash):\n"
@@ -42,10 +51,10 @@ const UsageParts& systemUsageParts() {
       "\n"
       "Exit status: 0 when the run did all its work (dry runs included); 1 after an\n"
       "error stop (see the report's last line or standard error), or when a deletion\n"
-      "failed or the report or the log could not be written; 2 for a bad command\n"
-      "line, a directory that cannot be entered or a log that cannot be used\n"
-      "(nothing touched). See tiksweep(1) for the line rule, the screen report, the\n"
-      "errors and the limits.\n",
+      "or move failed or the report or the log could not be written; 2 for a bad\n"
+      "command line, a directory that cannot be entered, a log that cannot be used\n"
+      "or a holding directory that takes no move (nothing touched). See\n"
+      "tiksweep(1) for the line rule, the screen report, the errors and the limits.\n",
   };
   return kParts;
 }

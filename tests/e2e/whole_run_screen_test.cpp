@@ -119,5 +119,40 @@ TEST(WholeRunScreen, DeletingStandsInItsColoursBeforeTheDeletionIsRequested) {
   }
 }
 
+// A run that moves its orphans shows MOVING in DELETING's place and colours, before the move,
+// and counts them as moved.
+TEST(WholeRunScreen, MovingStandsWhereDeletingWouldAndTheTotalSaysMoved) {
+  SKIP_WITHOUT_TMUX();
+  if (testing::runIn(ScratchDir().path(), "strace -V").status != 0) GTEST_SKIP() << "no strace";
+  ScratchDir dir;
+  ScratchDir holding;
+  dir.write("Q-1", "FILE KEEP.TIC\r\n");
+  dir.write("KEEP.TIC", "");
+  dir.write("ORPHAN.TIC", "");
+  TmuxPane pane(80, 25);
+  // The start's trial move is held up as well, before the screen is drawn.
+  pane.start("ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=renameat2 -e "
+             "inject=renameat2:delay_enter=1500ms " +
+                 shellQuote(TIKSWEEP_BINARY) + " " + testing::kNoMinimumAge + " --move-to=" +
+                 shellQuote(holding.path()),
+             dir.path());
+  ASSERT_TRUE(pane.waitForText("MOVING   TIC File ORPHAN.TIC"));
+  const testing::ShownCells shown = pane.capture();
+  EXPECT_TRUE(dir.exists("ORPHAN.TIC")) << "the line is shown before the move";
+  for (int column = 20; column <= 29; ++column) {
+    SCOPED_TRACE(column);
+    const bool word = column >= 21 && column <= 28;
+    EXPECT_EQ(shown[11][column - 1].foreground, word ? 4 : 15);
+    EXPECT_EQ(shown[11][column - 1].background, word ? 7 : 4);
+  }
+  ASSERT_TRUE(pane.waitForExit());
+  EXPECT_EQ(pane.exitStatus(), 0);
+  const testing::ShownCells end = pane.capture();
+  EXPECT_EQ(testing::rowText(end, 12, 21, 57), "  Total Tics          =  2           ");
+  EXPECT_EQ(testing::rowText(end, 13, 21, 47), "  Number Moved        =  1 ");
+  EXPECT_EQ(testing::rowText(end, 14, 21, 47), "  Number of Tics Kept =  1 ");
+  EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
+}
+
 }  // namespace
 }  // namespace tiksweep
