@@ -4,13 +4,17 @@ queue line names that a run deleted all the same; see bench/README.md.
 
 Which TIC files the queue names is known from what wrote its lines: the workload's kept.txt and
 every line the mailer wrote, less the TIC files it removed with their queue files. A named TIC
-file that is gone once the mailer has stopped (every line it owed written) is lost. The exit
+file that is gone once the mailer has stopped (every line it owed written) is lost. With
+--move-to, each run moves what it would delete into a holding directory of its own, and every
+TIC file that was there or that the mailer wrote, and that the mailer did not remove, must then
+be exactly once in the queue directory or the holding directory, with its own bytes. The exit
 status is 0 when the targets held at every setting, 1 when not, 2 when the soak failed."""
 
 import argparse
 import collections
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -60,6 +64,7 @@ class Mailer(threading.Thread):
         self.directory, self.rng, self.rate, self.lineMs = directory, rng, rate, lineMs
         self.kinds, self.pauseMs, self.busyMs = kinds, pauseMs, busyMs
         self.named = set(workload.kept)  # TIC files some queue line names
+        self.tics = {}                 # TIC files it wrote and did not remove -> their bytes
         # A change to a queue file that names nothing there could lose nothing.
         self.namingQueueFiles = sorted(q for q, tic in workload.lines if tic in workload.kept)
         self.inPlace = {}              # queue file being rewritten -> [open file, lines left, due]
@@ -119,7 +124,8 @@ class Mailer(threading.Thread):
             return
         if kind in ("new", "append", "rewrite"):
             tic = self.fresh("M", 7) + ".TIC"
-            self.writeFile(tic, f"Area FIDO-FILES\r\nFile {tic}\r\n".encode())
+            self.tics[tic] = f"Area FIDO-FILES\r\nFile {tic}\r\n".encode()
+            self.writeFile(tic, self.tics[tic])
             delay = 0 if kind == "rewrite" else self.rng.uniform(*self.lineMs) / 1000.0
             self.pending.append((now + delay, kind, tic))
             return
@@ -138,6 +144,7 @@ class Mailer(threading.Thread):
             self.named.discard(tic)
             try:
                 os.remove(self.path(tic))
+                del self.tics[tic]
             except FileNotFoundError:
                 self.lostBeforeRemoval.append(tic)
         else:
@@ -206,15 +213,69 @@ class Mailer(threading.Thread):
 
 class Setting:
     """One file system, mode, queue size and rate: its records (outcome of the first run, of the
-    second or None, lost, old orphans left)."""
+    second or None, lost, old orphans left and, with --move-to, the run's Account)."""
 
     def __init__(self, fileSystem, mode, workload, rate):
         self.fileSystem, self.mode, self.workload, self.rate = fileSystem, mode, workload, rate
         self.records = []
+        self.tics = None
 
     def __str__(self):
         return (f"{self.mode}, {len(self.workload.queueNames)} queue files, {self.rate:g} "
                 f"changes/s, {self.fileSystem}")
+
+    def startTics(self):
+        """The TIC files of every copy at its start -> their bytes, as the workload wrote them."""
+        if self.tics is None:
+            self.tics = {}
+            for name in self.workload.kept | self.workload.orphans:
+                with open(os.path.join(self.workload.template, name), "rb") as source:
+                    self.tics[name] = source.read()
+        return self.tics
+
+
+# moved: TIC files found in the holding directory; doubled: those found more than once, in both
+# places or twice held; vanished: those found nowhere; strays: whatever else the holding
+# directory holds, as paths within it.
+Account = collections.namedtuple("Account", "moved doubled vanished strays")
+
+kHeldName = re.compile(r"^(.+\.TIC)(?:\.[1-9][0-9]*)?$")  # NAME, or NAME.N for a taken name
+
+
+def contentsOf(path):
+    """The bytes of the regular file at path, or None: a link or a directory is no TIC file."""
+    try:
+        if os.path.islink(path):
+            return None
+        with open(path, "rb") as source:
+            return source.read()
+    except OSError:
+        return None
+
+
+def accountFor(tics, queueDirectory, holding, dates):
+    """Where each TIC file of tics (name -> bytes) is once the run and the mailer are done: in
+    queueDirectory under its name, or in holding/DATE/ for a DATE of dates (the local dates the
+    runs may have started on) under its name or NAME.N; found only with its own bytes, so that a
+    file cut, mixed up or half copied counts as vanished and what holds it as a stray."""
+    found = collections.Counter(name for name, data in tics.items()
+                                if contentsOf(os.path.join(queueDirectory, name)) == data)
+    held, strays = set(), []
+    for day in sorted(os.listdir(holding)):
+        if day not in dates or os.path.islink(os.path.join(holding, day)) or \
+                not os.path.isdir(os.path.join(holding, day)):
+            strays.append(day)
+            continue
+        for entry in sorted(os.listdir(os.path.join(holding, day))):
+            match = kHeldName.match(entry)
+            name = match.group(1) if match else None
+            if name in tics and contentsOf(os.path.join(holding, day, entry)) == tics[name]:
+                found[name] += 1
+                held.add(name)
+            else:
+                strays.append(f"{day}/{entry}")
+    return Account(len(held), sorted(name for name, count in found.items() if count > 1),
+                   sorted(name for name in tics if not found[name]), strays)
 
 
 def fileSystemOf(directory):
@@ -241,10 +302,18 @@ def soakRun(options, rng, setting, number, directory):
                     options.line_ms, Mailer.kModeKinds[setting.mode], options.pause_ms,
                     options.busy_ms)
     argv = [options.binary] + options.program_arg
+    holding, dates = None, set()
+    if options.move_to:
+        # Beside the copy, so on its file system; both runs of a pair share it, as they would
+        # share one configuration.
+        holding = f"{directory}.held"
+        os.mkdir(holding)
+        argv.append(f"--move-to={holding}")
     env = dict(os.environ, LC_ALL="C")
     mailer.start()
     time.sleep(rng.uniform(0, 0.06))
     started = time.monotonic()
+    dates.add(time.strftime("%Y-%m-%d"))
     labels = ["first"] + (["second"] if setting.mode == "pair" else [])
     processes = [spawn(argv, directory, env, stdoutPath=f"{directory}.first")]
     if setting.mode == "pair":
@@ -254,52 +323,73 @@ def soakRun(options, rng, setting, number, directory):
         statuses = [finish(process, options.timeout).status for process in processes]
     finally:
         ended = time.monotonic()
+        dates.add(time.strftime("%Y-%m-%d"))
         mailer.stop()
     present = set(os.listdir(directory))
+    # A named TIC file moved away is as lost to the mailer as one deleted.
     lost = sorted(mailer.named - present) + mailer.lostBeforeRemoval
     orphansLeft = len(setting.workload.orphans & present)
     outcomes = [outcomeOf(status, f"{directory}.{label}")
                 for status, label in zip(statuses, labels)]
-    deleted = [readReport(f"{directory}.{label}")[1].get("Number Deleted") for label in labels]
-    setting.records.append((outcomes[0], outcomes[1] if len(outcomes) > 1 else None, lost,
-                            orphansLeft))
+    verb, total = ("moved", "Number Moved") if holding else ("deleted", "Number Deleted")
+    deleted = [readReport(f"{directory}.{label}")[1].get(total) for label in labels]
+    record = (outcomes[0], outcomes[1] if len(outcomes) > 1 else None, lost, orphansLeft)
+    accounting = ""
+    if holding:
+        account = accountFor(dict(setting.startTics(), **mailer.tics), directory, holding, dates)
+        record += (account,)
+        accounting = f"; moved {account.moved}" + "".join(
+            f", {what.upper()} {len(names)} ({', '.join(names[:3])})" if names
+            else f", {what} 0" for what, names in [("doubled", account.doubled),
+                                                    ("vanished", account.vanished),
+                                                    ("strays", account.strays)])
+    setting.records.append(record)
     print(f"{setting} #{number:<3d} " + "; ".join(
-        f"{label}: status {status} {outcome}, deleted {'-' if count is None else count}"
+        f"{label}: status {status} {outcome}, {verb} {'-' if count is None else count}"
         for label, status, outcome, count in zip(labels, statuses, outcomes, deleted)) +
-        (f"; LOST {len(lost)} ({', '.join(lost[:3])})" if lost else "; lost 0") +
+        (f"; LOST {len(lost)} ({', '.join(lost[:3])})" if lost else "; lost 0") + accounting +
         f"; old orphans left {orphansLeft}; {len(mailer.changes)} changes, "
         f"{sum(1 for at in mailer.changes if started <= at <= ended)} while running", flush=True)
     if not options.keep:
         shutil.rmtree(directory, ignore_errors=True)
+        if holding:
+            shutil.rmtree(holding, ignore_errors=True)
 
 
-def summarize(setting, need):
-    """The summary row of one setting, its lines of why runs stopped, and whether it held to the
-    targets: no TIC file lost and every old orphan deleted in every completed run, and in live
-    and pair modes at least need runs completed (a mailer that rewrites or marks busy the files
-    a run reads may stop it as often as it likes, as long as it loses nothing)."""
+def summarize(setting, need, moveTo=False):
+    """The faults of one setting (the lost and, with moveTo, the doubled, vanished and strays),
+    its summary row, its lines of why runs stopped, and whether it held to the targets: no TIC
+    file lost and every old orphan deleted in every completed run, and in live and pair modes at
+    least need runs completed (a mailer that rewrites or marks busy the files a run reads may
+    stop it as often as it likes, as long as it loses nothing); with moveTo, also none doubled,
+    none vanished and nothing else held."""
     completed = [r for r in setting.records if r[0] == "normal end"]
     lost = sum(len(r[2]) for r in setting.records)
     swept = sum(1 for r in completed if r[3] == 0)
     orphans = len(setting.workload.orphans)
+    faults = [lost] + ([sum(len(getattr(r[4], field)) for r in setting.records)
+                        for field in ("doubled", "vanished", "strays")] if moveTo else [])
 
     def tally(outcomes):
         return ", ".join(f"{why} {n}" for why, n in collections.Counter(outcomes).most_common())
 
     row = [setting.mode, len(setting.workload.queueNames), f"{setting.rate:g}",
            setting.fileSystem, len(setting.records), len(completed),
-           sum(1 for r in setting.records if r[2]), lost,
-           sum(orphans - r[3] for r in setting.records), swept]
+           sum(1 for r in setting.records if r[2]), lost] + \
+        ([sum(r[4].moved for r in setting.records)] + faults[1:] if moveTo else []) + \
+        [sum(orphans - r[3] for r in setting.records), swept]
     stops = tally(r[0] for r in setting.records if r[0] != "normal end")
     lines = [f"  {setting}: stopped {stops}"] if stops else []
     if setting.mode == "pair":
         lines.append(f"  {setting}: second runs {tally(r[1] for r in setting.records)}")
     enough = len(completed) >= need or setting.mode not in ("live", "pair")
-    return lost, lost == 0 and enough and swept == len(completed), row, lines
+    return faults, not any(faults) and enough and swept == len(completed), row, lines
 
 
 kSummaryHeaders = ["mode", "queue files", "changes/s", "file system", "runs", "completed",
                    "runs losing", "lost", "old orphans deleted", "runs deleting all"]
+kMoveToHeaders = kSummaryHeaders[:8] + ["moved", "doubled", "vanished", "strays",
+                                        "old orphans moved", "runs moving all"]
 
 
 def parseArguments(argv):
@@ -334,6 +424,8 @@ def parseArguments(argv):
     add("--batch", type=int, default=100,
         help="copies made and aged at a time (each the workload's size on the file system)")
     add("--keep", action="store_true", help="keep every run's directory")
+    add("--move-to", action="store_true", help="give each run a holding directory of its own "
+        "beside its copy, pass it --move-to=THAT, and account for every TIC file afterwards")
     add("--program-arg", action="append", default=[], help="an argument for the program")
     add("--timeout", type=float, default=60.0, help="seconds before a run counts as hung")
     options = parser.parse_args(argv)
@@ -368,7 +460,7 @@ def makeCopies(batch, age):
 def main(argv=None):
     options = parseArguments(argv)
     workRoots, settings = [], []
-    summaries, totalLost, held, failure = [], 0, True, None
+    summaries, totals, held, failure = [], [0, 0, 0, 0], True, None
     try:
         for workdir in options.workdir:
             workRoots.append(tempfile.mkdtemp(prefix="tiksweep-soak-", dir=workdir))
@@ -382,7 +474,9 @@ def main(argv=None):
             if "pair" in options.modes:
                 settings.append(Setting(fileSystem, "pair", workloads[max(options.queue_sizes)],
                                         options.pair_rate))
-        print(f"Binary:   {options.binary} {' '.join(options.program_arg)}".rstrip())
+        print(f"Binary:   {options.binary} {' '.join(options.program_arg)}".rstrip() +
+              (" --move-to=RUN.held (a holding directory beside each run's copy)"
+               if options.move_to else ""))
         print(f"Mailer:   steady rates, lines {options.line_ms[0]:g}-{options.line_ms[1]:g} ms "
               f"after their TIC files; in-place lines {options.pause_ms:g} ms apart; busy "
               f"{options.busy_ms[0]:g}-{options.busy_ms[1]:g} ms; scratch "
@@ -413,13 +507,15 @@ def main(argv=None):
         rows = []
         for setting in settings:
             if setting.records:
-                lost, settingHeld, row, lines = summarize(setting, options.need)
-                totalLost, held = totalLost + lost, held and settingHeld
+                faults, settingHeld, row, lines = summarize(setting, options.need,
+                                                            options.move_to)
+                totals = [total + fault for total, fault in zip(totals, faults + [0, 0, 0])]
+                held = held and settingHeld
                 rows.append(row)
                 summaries += lines
         if rows:
             print()
-            printTable(rows, kSummaryHeaders)
+            printTable(rows, kMoveToHeaders if options.move_to else kSummaryHeaders)
             print("\n".join(summaries))
         for workRoot in workRoots:
             if options.keep:
@@ -429,6 +525,12 @@ def main(argv=None):
     if failure is not None:
         print(f"soak: {failure}", file=sys.stderr)
         return 2
-    print(f"Total lost: {totalLost}; targets (0 lost, old orphans deleted, in live and pair "
-          f"{options.need} of {options.runs} completed): {'held' if held else 'MISSED'}")
+    if options.move_to:
+        print(f"Total lost: {totals[0]}, doubled {totals[1]}, vanished {totals[2]}, strays "
+              f"{totals[3]}; targets (0 lost, 0 doubled, 0 vanished, nothing else held, old "
+              f"orphans moved, in live and pair {options.need} of {options.runs} completed): "
+              f"{'held' if held else 'MISSED'}")
+    else:
+        print(f"Total lost: {totals[0]}; targets (0 lost, old orphans deleted, in live and pair "
+              f"{options.need} of {options.runs} completed): {'held' if held else 'MISSED'}")
     return 0 if held else 1
