@@ -1,7 +1,10 @@
-"""What the soak knows without reading a queue: which TIC files the mailer's lines name, and how
-a run ended. A name it forgot would hide a loss; a stop taken for a normal end would let
-"0 lost" come from runs that never swept."""
+"""What the soak knows without reading a queue: which TIC files the mailer's lines name, how a
+run ended and, with --move-to, where every TIC file went. A name it forgot would hide a loss; a
+stop taken for a normal end would let "0 lost" come from runs that never swept; a file counted
+where it is not would hide one doubled or vanished."""
 
+import contextlib
+import io
 import os
 import random
 import shutil
@@ -60,6 +63,10 @@ class MailerTest(unittest.TestCase):
                              b"FILE T1.TIC\r\nFILE M0000003.TIC\r\nFILE M0000005.TIC\r\n")
         self.assertEqual(mailer.named, {"T1.TIC", "M0000003.TIC", "M0000005.TIC"})
         self.assertEqual(mailer.lostBeforeRemoval, ["M0000007.TIC"])
+        # What it must find again: M1 it removed itself, M7 the "run" took.
+        self.assertEqual(sorted(mailer.tics), ["M0000003.TIC", "M0000005.TIC", "M0000007.TIC"])
+        with open(os.path.join(directory, "M0000005.TIC"), "rb") as source:
+            self.assertEqual(source.read(), mailer.tics["M0000005.TIC"])
         self.assertEqual(len(mailer.changes), 7)  # four lines, a rename, two removals
 
 
@@ -162,6 +169,131 @@ class SummaryTest(unittest.TestCase):
                 _, settingHeld, row, _ = soak.summarize(setting, need)
                 self.assertEqual(row, [mode, 2, "50", "tmpfs /dev/shm"] + counts)
                 self.assertEqual(settingHeld, held)
+
+    def testEveryFaultOfAMoveMissesTheTargets(self):
+        workload = types.SimpleNamespace(queueNames={"Q-1.OUT", "Q-2.OUT"},
+                                         orphans={"T2.TIC", "T4.TIC"})
+        clean = ("normal end", None, [], 0, soak.Account(2, [], [], []))
+        table = [
+            # records: the faults (lost, doubled, vanished, strays), the row's counts from runs
+            # on, whether the targets held
+            ([clean, clean], [0, 0, 0, 0], [2, 2, 0, 0, 4, 0, 0, 0, 4, 2], True),
+            ([clean, ("normal end", None, ["T1.TIC"], 0, soak.Account(3, [], [], []))],
+             [1, 0, 0, 0], [2, 2, 1, 1, 5, 0, 0, 0, 4, 2], False),
+            ([clean, ("normal end", None, [], 0, soak.Account(2, ["T2.TIC"], [], []))],
+             [0, 1, 0, 0], [2, 2, 0, 0, 4, 1, 0, 0, 4, 2], False),
+            ([clean, ("normal end", None, [], 0, soak.Account(1, [], ["T4.TIC"], []))],
+             [0, 0, 1, 0], [2, 2, 0, 0, 3, 0, 1, 0, 4, 2], False),
+            ([("normal end", None, [], 0, soak.Account(2, [], [], ["2026-12-26/RW1.TMP",
+                                                                   "x"])), clean],
+             [0, 0, 0, 2], [2, 2, 0, 0, 4, 0, 0, 2, 4, 2], False),
+        ]
+        for records, faults, counts, held in table:
+            with self.subTest(records=records):
+                setting = soak.Setting("tmpfs /dev/shm", "busy", workload, 50)
+                setting.records = records
+                settingFaults, settingHeld, row, _ = soak.summarize(setting, 2, moveTo=True)
+                self.assertEqual(settingFaults, faults)
+                self.assertEqual(row, ["busy", 2, "50", "tmpfs /dev/shm"] + counts)
+                self.assertEqual(settingHeld, held)
+                self.assertEqual(len(row), len(soak.kMoveToHeaders))
+
+
+class AccountTest(unittest.TestCase):
+    """Where each TIC file is found after a run with --move-to. The holding directory's entries
+    are written as paths: bytes for a file, None for a directory, ("->", target) for a link."""
+
+    kTics = {"T1.TIC": b"one", "T2.TIC": b"two", "M3.TIC": b"three"}
+    kDates = {"2026-12-26", "2026-12-27"}  # a run that began as the day changed
+
+    def account(self, queue, holding):
+        root = scratch(self)
+        queueDirectory = os.path.join(root, "queue")
+        held = os.path.join(root, "queue.held")
+        os.mkdir(queueDirectory)
+        os.mkdir(held)
+        for name, data in queue.items():
+            write(os.path.join(queueDirectory, name), data)
+        for path, data in holding.items():
+            path = os.path.join(held, path)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            if data is None:
+                os.mkdir(path)
+            elif isinstance(data, tuple):
+                os.symlink(os.path.join(queueDirectory, data[1]), path)
+            else:
+                write(path, data)
+        return soak.accountFor(self.kTics, queueDirectory, held, self.kDates)
+
+    def testWhereEachFileIs(self):
+        every = dict(self.kTics)
+        table = [
+            ("all still there", every, {}, soak.Account(0, [], [], [])),
+            ("moved under its name and under a free suffix, on either date",
+             {"T1.TIC": b"one"}, {"2026-12-26/T2.TIC": b"two", "2026-12-27/M3.TIC.2": b"three"},
+             soak.Account(2, [], [], [])),
+            ("moved and left", every, {"2026-12-26/T1.TIC": b"one"},
+             soak.Account(1, ["T1.TIC"], [], [])),
+            ("moved twice", {"T1.TIC": b"one", "M3.TIC": b"three"},
+             {"2026-12-26/T2.TIC": b"two", "2026-12-27/T2.TIC.1": b"two"},
+             soak.Account(1, ["T2.TIC"], [], [])),
+            ("gone, or another file's bytes under its name", {"T1.TIC": b"on"},
+             {"2026-12-26/T2.TIC": b"three"},
+             soak.Account(0, [], ["M3.TIC", "T1.TIC", "T2.TIC"], ["2026-12-26/T2.TIC"])),
+            ("whatever else is held", every,
+             {"2026-12-25/T1.TIC": b"one", "2026-12-26/RW000001.TMP": b"",
+              "2026-12-26/T2.TIC.01": b"two", "2026-12-26/T2.TIC.3": None,
+              "2026-12-26/T9.TIC": b"", "2026-12-27/M3.TIC": ("->", "M3.TIC"),
+              "T1.TIC": b"one"},
+             soak.Account(0, [], [], ["2026-12-25", "2026-12-26/RW000001.TMP",
+                                      "2026-12-26/T2.TIC.01", "2026-12-26/T2.TIC.3",
+                                      "2026-12-26/T9.TIC", "2026-12-27/M3.TIC", "T1.TIC"])),
+        ]
+        for what, queue, holding, expected in table:
+            with self.subTest(what):
+                self.assertEqual(self.account(queue, holding), expected)
+
+
+class MoveToRunTest(unittest.TestCase):
+    """One soak run with --move-to, end to end, through the stand-in (bench/tests/
+    stand_in_mover.py) moving rightly and in each of its wrong ways: the run's record and line
+    must show what it did, and the holding directory must go with the copy."""
+
+    def testEachWayOfMovingShowsInTheRecord(self):
+        root = scratch(self)
+        work = soak.Workload.make(os.path.join(root, "workload"), 6, 6, nameOnce=True)
+        setting = soak.Setting("tmpfs", "live", work, 1e-6)  # a mailer that changes nothing
+        orphans = ["T0000002.TIC", "T0000004.TIC", "T0000006.TIC"]
+        table = [
+            # fault: lost, moved, doubled, vanished, strays (less their date), words of its line
+            (None, [], 3, [], [], [], "; lost 0; moved 3, doubled 0, vanished 0, strays 0;"),
+            ("copy", [], 3, orphans, [], [], "DOUBLED 3 (T0000002.TIC, T0000004.TIC, "),
+            ("drop", [], 0, [], orphans, [], "; moved 0, doubled 0, VANISHED 3"),
+            ("litter", [], 3, [], [], ["MV000001.TMP"], "STRAYS 1 (20"),
+            ("alter", [], 0, [], orphans, orphans, "VANISHED 3"),
+            ("take-named", ["T0000001.TIC"], 4, [], [], [], "LOST 1 (T0000001.TIC); moved 4,"),
+        ]
+        for number, (fault, lost, moved, doubled, vanished, strays, words) in enumerate(table):
+            with self.subTest(fault=fault):
+                options = types.SimpleNamespace(
+                    binary=os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                        "stand_in_mover.py"),
+                    program_arg=["--min-age=0"] + ([f"--fault={fault}"] if fault else []),
+                    line_ms=(0, 5), pause_ms=1.0, busy_ms=(0, 5), timeout=30, keep=False,
+                    move_to=True)
+                directory = os.path.join(root, f"run-{number}")
+                work.copyTo(directory)
+                out = io.StringIO()
+                with contextlib.redirect_stdout(out):
+                    soak.soakRun(options, random.Random(1), setting, number + 1, directory)
+                outcome, _, runLost, orphansLeft, account = setting.records[-1]
+                self.assertEqual((outcome, runLost, orphansLeft),
+                                 ("normal end", lost, 3 if fault == "copy" else 0))
+                self.assertEqual(account[:3], (moved, doubled, vanished))
+                self.assertEqual([stray.split("/", 1)[1] for stray in account.strays], strays)
+                self.assertIn("first: status 0 normal end, moved ", out.getvalue())
+                self.assertIn(words, out.getvalue())
+                self.assertFalse(os.path.exists(directory + ".held"))
 
 
 class OutcomeTest(unittest.TestCase):
