@@ -16,6 +16,10 @@ constexpr std::uint8_t kBadRequestLength = 5;
 constexpr std::uint8_t kSectorNotFound = 8;
 constexpr std::uint8_t kOutOfPaper = 9;
 
+// The requests that put a new entry into a directory.
+constexpr Requests kMakesAnEntry =
+    FailedRequest::create | FailedRequest::move | FailedRequest::makeDirectory;
+
 constexpr Row<DWORD> kTable[] = {
     {ERROR_INVALID_FUNCTION, kAnyRequest, dosError(dos::kInvalidFunction)},
     // Looking up a directory that is missing (making it the current one, say); the platform
@@ -45,6 +49,12 @@ constexpr Row<DWORD> kTable[] = {
     {ERROR_OUTOFMEMORY, kAnyRequest, dosError(dos::kInsufficientMemory)},
     {ERROR_INVALID_ACCESS, kAnyRequest, dosError(dos::kInvalidAccessCode)},
     {ERROR_INVALID_PARAMETER, only(FailedRequest::open), dosError(dos::kInvalidAccessCode)},
+    // A move whose new name lies on another volume; and one that this file system can make
+    // only by replacing what it finds, or not through an open handle at all (it refuses the
+    // rename request, or does not know it: ERROR_NOT_SUPPORTED and ERROR_INVALID_FUNCTION
+    // mean that at every request).
+    {ERROR_NOT_SAME_DEVICE, only(FailedRequest::move), dosError(dos::kNotSameDevice)},
+    {ERROR_INVALID_PARAMETER, only(FailedRequest::move), dosError(dos::kInvalidFunction)},
     {ERROR_NO_MORE_FILES, kAnyRequest, dosError(dos::kNoMoreFiles)},
 
     // The device-level failures, each with its critical-error code.
@@ -76,12 +86,11 @@ constexpr Row<DWORD> kTable[] = {
     {ERROR_INVALID_NAME, kAnyRequest, dosError(dos::kInvalidName)},
     {ERROR_FILENAME_EXCED_RANGE, kAnyRequest, dosError(dos::kInvalidName)},
 
-    // At a creation, a full disk or quota means the directory cannot take another entry.
-    {ERROR_DISK_FULL, only(FailedRequest::create), dosError(dos::kAccessDenied), dos::kCannotMakeEntry},
-    {ERROR_HANDLE_DISK_FULL, only(FailedRequest::create), dosError(dos::kAccessDenied),
-     dos::kCannotMakeEntry},
-    {kDiskQuotaExceeded, only(FailedRequest::create), dosError(dos::kAccessDenied),
-     dos::kCannotMakeEntry},
+    // At a creation, a move or the making of a directory, a full disk or quota means the
+    // directory cannot take another entry.
+    {ERROR_DISK_FULL, kMakesAnEntry, dosError(dos::kAccessDenied), dos::kCannotMakeEntry},
+    {ERROR_HANDLE_DISK_FULL, kMakesAnEntry, dosError(dos::kAccessDenied), dos::kCannotMakeEntry},
+    {kDiskQuotaExceeded, kMakesAnEntry, dosError(dos::kAccessDenied), dos::kCannotMakeEntry},
     // Data that could not reach the disk after the write returned (a close that flushes).
     {ERROR_DISK_FULL, kAnyRequest, deviceFailure(critical::kWriteFault)},
     {ERROR_HANDLE_DISK_FULL, kAnyRequest, deviceFailure(critical::kWriteFault)},

@@ -3,12 +3,15 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/name_slot.h"
 #include "platform/win32_error_mapping.h"
@@ -836,6 +839,64 @@ RequestStatus WindowsFileSystem::remove(std::string_view name) {
   const std::wstring wide = pathOf(name, valid);
   if (!valid) return refused(dos::kInvalidName);
   if (!DeleteFileW(wide.c_str())) return failedNow(FailedRequest::remove);
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::moveOpened(RemovalTarget& target, std::string_view destination) {
+  bool valid = false;
+  const std::wstring to = pathOf(destination, valid);
+  if (!valid || to.empty()) return refused(dos::kInvalidName);
+  if (target.handle == kNoHandle) {
+    const std::wstring from = pathOf(target.name, valid);
+    if (!valid) return refused(dos::kInvalidName);
+    if (!MoveFileExW(from.c_str(), to.c_str(), 0)) return failedNow(FailedRequest::move);
+    return RequestStatus::success();
+  }
+  const HANDLE file = systemHandle(target.handle);
+  if (file == nullptr) return refused(dos::kInvalidHandle);
+  // Made full here, as every other request's name is made full by the system from the current
+  // directory, so that the rename does not rest on how a system reads a relative new name.
+  const std::wstring full = fullPathOf(to);
+  if (full.empty()) return failedNow(FailedRequest::move);
+  // The name runs on past the structure's one-character array, and the system reads it up to
+  // its NUL as well as by its length, so it gets both.
+  const std::size_t nameBytes = full.size() * sizeof(wchar_t);
+  const std::size_t nameOffset = offsetof(FILE_RENAME_INFO, FileName);
+  const std::size_t size =
+      std::max(sizeof(FILE_RENAME_INFO), nameOffset + nameBytes + sizeof(wchar_t));
+  std::vector<unsigned char> buffer(size);
+  auto* renameInfo = new (buffer.data()) FILE_RENAME_INFO{};
+  renameInfo->ReplaceIfExists = FALSE;
+  renameInfo->RootDirectory = nullptr;
+  renameInfo->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(buffer.data() + nameOffset, full.c_str(), nameBytes + sizeof(wchar_t));
+  if (!SetFileInformationByHandle(file, FileRenameInfo, renameInfo, static_cast<DWORD>(size)))
+    return failedNow(FailedRequest::move);
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::makeDirectory(std::string_view name) {
+  bool valid = false;
+  const std::wstring wide = pathOf(name, valid);
+  if (!valid || wide.empty()) return refused(dos::kInvalidName);
+  // The new directory takes its parent's inherited permissions, as any directory made here.
+  if (!CreateDirectoryW(wide.c_str(), nullptr)) return failedNow(FailedRequest::makeDirectory);
+  return RequestStatus::success();
+}
+
+RequestStatus WindowsFileSystem::fullName(std::string_view name, std::string& full) {
+  full.clear();
+  // The name as given, not a listed entry's exact path: the caller keeps it to name again
+  // after the current directory changes, when the listing's names no longer hold.
+  std::wstring wide;
+  if (!wideFromCodePage(oemCodePage_, name, wide) || wide.empty()) return refused(dos::kInvalidName);
+  const std::wstring made = fullPathOf(wide);
+  if (made.empty()) return failedNow(FailedRequest::search);
+  if (!codePageFromWide(oemCodePage_, made, full)) {
+    full.clear();
+    return refused(dos::kInvalidName, "a character code page " + std::to_string(oemCodePage_) +
+                                          " cannot hold");
+  }
   return RequestStatus::success();
 }
 

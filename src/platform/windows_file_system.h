@@ -103,6 +103,16 @@ class WindowsFileSystem final : public FileSystem {
   // sharing violation.
   RequestStatus openForRemoval(std::string_view name, RemovalTarget& target) override;
   RequestStatus removeOpened(RemovalTarget& target) override;
+  // A rename of the handle that openForRemoval checked, with ReplaceIfExists false, so the
+  // file system itself refuses a taken name within the one call, and what moves is the entry
+  // that was checked, whatever has taken its name since. A target without a handle moves by
+  // its name, by MoveFileExW without flags: no replacing and no copying either.
+  RequestStatus moveOpened(RemovalTarget& target, std::string_view destination) override;
+  RequestStatus makeDirectory(std::string_view name) override;
+  // GetFullPathNameW: by the current directory of the name's drive, in the OEM code page; a
+  // full name whose characters that code page cannot carry gives kInvalidName.
+  RequestStatus fullName(std::string_view name, std::string& full) override;
+  char directorySeparator() const override { return '\\'; }
   // Bit 0 is the file's read-only attribute.
   RequestStatus attributes(std::string_view name, std::uint8_t& attributes) override;
 

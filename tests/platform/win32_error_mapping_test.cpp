@@ -65,6 +65,17 @@ TEST(Win32ErrorMapping, GivesEachFailureItsDosMeaning) {
       {ERROR_LOCK_VIOLATION, R::read, dos(5, 33)},
       {ERROR_USER_MAPPED_FILE, R::truncate, dos(5, 32)},
       {ERROR_NOT_SUPPORTED, R::lock, dos(1)},
+      // A move: never across volumes, never by replacing what holds the name.
+      {ERROR_NOT_SAME_DEVICE, R::move, dos(17)},
+      {ERROR_ALREADY_EXISTS, R::move, dos(80)},
+      {ERROR_FILE_EXISTS, R::move, dos(80)},
+      {ERROR_PATH_NOT_FOUND, R::move, dos(3)},
+      {ERROR_INVALID_PARAMETER, R::move, dos(1)},
+      {ERROR_NOT_SUPPORTED, R::move, dos(1)},
+      {ERROR_INVALID_FUNCTION, R::move, dos(1)},
+      {ERROR_SHARING_VIOLATION, R::move, dos(5, 32)},
+      {ERROR_ALREADY_EXISTS, R::makeDirectory, dos(80)},
+      {ERROR_PATH_NOT_FOUND, R::makeDirectory, dos(3)},
       // Device-level failures: critical errors with their codes.
       {ERROR_WRITE_PROTECT, R::write, device(0)},
       {ERROR_BAD_UNIT, R::read, device(1)},
@@ -84,6 +95,10 @@ TEST(Win32ErrorMapping, GivesEachFailureItsDosMeaning) {
       {ERROR_DISK_FULL, R::create, dos(5, 0x52)},
       {ERROR_HANDLE_DISK_FULL, R::create, dos(5, 0x52)},
       {1295, R::create, dos(5, 0x52)},
+      {ERROR_DISK_FULL, R::move, dos(5, 0x52)},
+      {ERROR_HANDLE_DISK_FULL, R::move, dos(5, 0x52)},
+      {ERROR_DISK_FULL, R::makeDirectory, dos(5, 0x52)},
+      {1295, R::makeDirectory, dos(5, 0x52)},
       {ERROR_DISK_FULL, R::close, device(10)},
       {1295, R::close, device(10)},
       {ERROR_IO_DEVICE, R::read, device(11)},
@@ -99,6 +114,8 @@ TEST(Win32ErrorMapping, GivesEachFailureItsDosMeaning) {
       {ERROR_UNRECOGNIZED_MEDIA, R::search, device(7)},
       // The catch-all.
       {ERROR_INVALID_PARAMETER, R::read, device(12)},
+      {ERROR_INVALID_PARAMETER, R::makeDirectory, device(12)},
+      {ERROR_NOT_SAME_DEVICE, R::open, device(12)},
       {ERROR_NOACCESS, R::write, device(12)},
       {0, R::open, device(12)},
   };

@@ -1,5 +1,6 @@
 // The Windows file platform against the real file system (Wine's, when the tests run on Linux):
-// what the listing finds and how it names it, sharing, the lock, the times, the handle table.
+// what the listing finds and how it names it, sharing, the lock, the times, the handle table,
+// and the move that keeps a file.
 #include "platform/windows_file_system.h"
 
 #include <windows.h>
@@ -23,6 +24,19 @@ std::wstring wide(const std::string& text) {
   const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
                                          result.data(), static_cast<int>(result.size()));
   result.resize(static_cast<std::size_t>(std::max(length, 0)));
+  return result;
+}
+
+// The Unix path Wine keeps a Windows path at; empty where the program runs on no Wine.
+std::string unixPathOf(const std::wstring& path) {
+  using UnixName = char*(CDECL*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixName == nullptr) return {};
+  char* unix = unixName(path.c_str());
+  if (unix == nullptr) return {};
+  std::string result = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
   return result;
 }
 
@@ -460,14 +474,9 @@ TEST_F(WindowsFileSystemTest, RemovesThroughAnOpeningThatTellsAFileInUse) {
 // file named through it are their own files, not files a link leads to. Under Wine every
 // directory is also on drive Z:, by its Unix path.
 TEST_F(WindowsFileSystemTest, ANameThroughAnotherDriveToTheSameDirectoryIsTheFileItself) {
-  using UnixName = char*(CDECL*)(const wchar_t*);
-  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (unixName == nullptr) GTEST_SKIP() << "no second drive to the same directory here";
-  char* unix = unixName(wide(dir.path()).c_str());
-  ASSERT_NE(unix, nullptr);
-  std::string other = std::string("Z:") + unix;
-  HeapFree(GetProcessHeap(), 0, unix);
+  const std::string unix = unixPathOf(wide(dir.path()));
+  if (unix.empty()) GTEST_SKIP() << "no second drive to the same directory here";
+  std::string other = "Z:" + unix;
   std::replace(other.begin(), other.end(), '/', '\\');
   dir.write("Tiksweep.$$$", "");
   dir.write("A.TIC", "a");
@@ -539,6 +548,207 @@ TEST_F(WindowsFileSystemTest, AppendsOnlyToAFileOfOneNameAndTellsWhereItLies) {
     EXPECT_EQ(place.baseName, name);
     ASSERT_TRUE(fs.close(handle).ok());
   }
+}
+
+// The moment 2020-01-02 03:04:05.1234567 UTC in FILETIME ticks, and the same after 1970.
+constexpr ULONGLONG kOldTicks = 132224078451234567ull;
+constexpr FileTime kOldTime{1577934245, 123456700};
+
+// Which file a path reaches and the time of its data, as the system tells them by a handle of
+// the test's own.
+struct FileRecord {
+  DWORD volume = 0;
+  ULONGLONG index = 0;
+  ULONGLONG lastWrite = 0;
+  friend bool operator==(const FileRecord&, const FileRecord&) = default;
+};
+
+FileRecord recordOf(const std::wstring& path) {
+  HeldFile file(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  EXPECT_TRUE(file.held()) << GetLastError();
+  BY_HANDLE_FILE_INFORMATION info{};
+  EXPECT_TRUE(GetFileInformationByHandle(file.get(), &info)) << GetLastError();
+  return {info.dwVolumeSerialNumber,
+          (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+          (static_cast<ULONGLONG>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+              info.ftLastWriteTime.dwLowDateTime};
+}
+
+void setLastWrite(const std::wstring& path, ULONGLONG ticks) {
+  HeldFile file(path, FILE_WRITE_ATTRIBUTES, 0);
+  ASSERT_TRUE(file.held());
+  const FILETIME moment{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &moment));
+}
+
+// The two ways a move goes: through the handle openForRemoval checked, and by the name alone,
+// for a target that a platform gave no handle.
+enum class MoveWay { throughItsOpening, byItsName };
+
+class WindowsMoveTest : public WindowsFileSystemTest,
+                        public ::testing::WithParamInterface<MoveWay> {
+ protected:
+  RemovalTarget targetFor(const std::string& name) {
+    RemovalTarget target;
+    if (GetParam() == MoveWay::byItsName) return RemovalTarget{dir.file(name)};
+    EXPECT_TRUE(fs.openForRemoval(dir.file(name), target).ok()) << fs.failureText();
+    EXPECT_NE(target.handle, kNoHandle);
+    return target;
+  }
+  // The target's handle is its own after a move, whatever came of it.
+  void giveBack(RemovalTarget& target) {
+    if (GetParam() == MoveWay::byItsName) return;
+    ASSERT_NE(target.handle, kNoHandle);
+    EXPECT_TRUE(fs.close(target.handle).ok());
+  }
+  std::string inKept(const std::string& name) const {
+    return dir.file("KEPT") + fs.directorySeparator() + name;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothWays, WindowsMoveTest,
+                         ::testing::Values(MoveWay::throughItsOpening, MoveWay::byItsName),
+                         [](const ::testing::TestParamInfo<MoveWay>& info) {
+                           return info.param == MoveWay::byItsName ? "ByItsName"
+                                                                   : "ThroughItsOpening";
+                         });
+
+// What is kept is the file that was checked, not a copy of it: the same file, its data, and
+// the time its data was last written, which says how old it is. Wine reads the rename's new
+// name up to its NUL and makes it full itself, so a wrong FileNameLength would pass here;
+// real Windows goes by the length.
+TEST_P(WindowsMoveTest, MovesTheFileItselfWithItsDataAndItsTime) {
+  dir.write("A.TIC", "keep me");
+  setLastWrite(path(L"A.TIC"), kOldTicks);
+  dir.makeDirectory("KEPT");
+  const FileRecord before = recordOf(path(L"A.TIC"));
+  RemovalTarget target = targetFor("A.TIC");
+  ASSERT_EQ(fs.moveOpened(target, inKept("A.TIC")), RequestStatus::success()) << fs.failureText();
+  EXPECT_FALSE(dir.exists("A.TIC"));
+  EXPECT_EQ(recordOf(path(L"KEPT\\A.TIC")), before);
+  FileTimes times;
+  ASSERT_TRUE(fs.times(inKept("A.TIC"), times).ok());
+  EXPECT_EQ(times.modified, kOldTime);
+  if (GetParam() == MoveWay::throughItsOpening) {
+    FileIdentity identity;
+    ASSERT_TRUE(fs.identity(target.handle, identity).ok()) << "the opening holds the moved file";
+    EXPECT_EQ(identity.inode, before.index);
+  }
+  // Read only once the opening is given back: it holds the file with deletion access, which
+  // an opening that does not share deletion (the test's stream) is refused.
+  giveBack(target);
+  EXPECT_EQ(dir.read("KEPT/A.TIC"), "keep me");
+}
+
+// A move that cannot be made leaves the file at its name and whatever holds the destination
+// as it was.
+TEST_P(WindowsMoveTest, RefusesATakenNameAndAMissingDirectoryAndLeavesBothAsTheyWere) {
+  dir.write("A.TIC", "mine");
+  dir.makeDirectory("KEPT");
+  dir.write("KEPT/TAKEN.TIC", "someone else's");
+  dir.makeDirectory("KEPT/SUB.TIC");
+  const FileRecord taken = recordOf(path(L"KEPT\\TAKEN.TIC"));
+  const struct {
+    std::string destination;
+    RequestStatus expected;
+  } cases[] = {
+      {inKept("TAKEN.TIC"), RequestStatus::failure(dos::kFileExists)},
+      {inKept("taken.tic"), RequestStatus::failure(dos::kFileExists)},
+      {inKept("SUB.TIC"), RequestStatus::failure(dos::kFileExists)},
+      {dir.file("MISSING") + fs.directorySeparator() + "A.TIC",
+       RequestStatus::failure(dos::kPathNotFound)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
+    RemovalTarget target = targetFor("A.TIC");
+    EXPECT_EQ(fs.moveOpened(target, c.destination), c.expected);
+    EXPECT_EQ(fs.extendedError(), c.expected.dosError);
+    EXPECT_FALSE(fs.failureText().empty()) << "the system's words come with the refusal";
+    giveBack(target);
+    EXPECT_EQ(dir.read("A.TIC"), "mine");
+  }
+  EXPECT_EQ(dir.read("KEPT/TAKEN.TIC"), "someone else's");
+  EXPECT_EQ(recordOf(path(L"KEPT\\TAKEN.TIC")), taken);
+  std::uint8_t attributes = 0;
+  ASSERT_TRUE(fs.attributes(inKept("SUB.TIC"), attributes).ok());
+  EXPECT_EQ(attributes, kAttributeDirectory);
+}
+
+// A directory on another file system is never reached by a copy. Under Wine, drive Z: is the
+// Unix root, and /dev/shm a tmpfs of its own beside the file system that holds the scratch
+// directory; real Windows gives the same refusal for a directory on another volume, which a
+// test machine need not have. Wine tells file systems apart by the Unix ones beneath its
+// drives, not by drive letters: from drive C: into Z:\tmp, on the same Unix file system, it
+// moves the file where real Windows would refuse two volumes.
+TEST_P(WindowsMoveTest, RefusesADirectoryOnAnotherFileSystemAndCopiesNothing) {
+  const std::string unix = unixPathOf(wide(dir.path()));
+  if (unix.empty()) GTEST_SKIP() << "no directory known to lie on another file system here";
+  ASSERT_FALSE(unix.starts_with("/dev/shm/")) << "the scratch directory lies on /dev/shm itself";
+  const DWORD shm = GetFileAttributesW(L"Z:\\dev\\shm");
+  if (shm == INVALID_FILE_ATTRIBUTES || (shm & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    GTEST_SKIP() << "no /dev/shm on this machine";
+  const std::wstring elsewhere = L"Z:\\dev\\shm\\tiksweep-move-" +
+                                 std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                 std::to_wstring(static_cast<int>(GetParam()));
+  ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr)) << GetLastError();
+  const std::wstring arrived = elsewhere + L"\\A.TIC";
+  struct Cleanup {
+    const std::wstring& directory;
+    const std::wstring& file;
+    ~Cleanup() {
+      DeleteFileW(file.c_str());
+      RemoveDirectoryW(directory.c_str());
+    }
+  } cleanup{elsewhere, arrived};
+
+  dir.write("A.TIC", "mine");
+  RemovalTarget target = targetFor("A.TIC");
+  EXPECT_EQ(fs.moveOpened(target, std::string(arrived.begin(), arrived.end())),
+            RequestStatus::failure(dos::kNotSameDevice));
+  EXPECT_FALSE(fs.failureText().empty());
+  giveBack(target);
+  EXPECT_EQ(dir.read("A.TIC"), "mine");
+  EXPECT_EQ(GetFileAttributesW(arrived.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing was copied";
+}
+
+TEST_F(WindowsFileSystemTest, MakesADirectoryOnlyUnderANameNobodyHasTaken) {
+  dir.write("FILE");
+  ASSERT_TRUE(fs.makeDirectory(dir.file("DAY")).ok()) << fs.failureText();
+  std::uint8_t attributes = 0;
+  ASSERT_TRUE(fs.attributes(dir.file("DAY"), attributes).ok());
+  EXPECT_EQ(attributes, kAttributeDirectory);
+  const struct {
+    const char* name;
+    RequestStatus expected;
+  } cases[] = {
+      {"DAY", RequestStatus::failure(dos::kFileExists)},
+      {"day", RequestStatus::failure(dos::kFileExists)},
+      {"FILE", RequestStatus::failure(dos::kFileExists)},
+      {"MISSING\\DAY", RequestStatus::failure(dos::kPathNotFound)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs.makeDirectory(dir.file(c.name)), c.expected) << c.name;
+    EXPECT_FALSE(fs.failureText().empty()) << c.name;
+  }
+  EXPECT_EQ(dir.read("FILE"), "") << "the file under the name is left as it was";
+  EXPECT_EQ(GetFileAttributesW(path(L"FILE").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
+// A relative name is made full from the current directory, in the names' own code page, with
+// nothing looked up: the name need not exist.
+TEST_F(WindowsFileSystemTest, MakesARelativeNameFullFromTheCurrentDirectory) {
+  ASSERT_EQ(GetOEMCP(), 437u) << "the bytes below are code page 437's";
+  EXPECT_EQ(fs.directorySeparator(), '\\');
+  wchar_t previous[MAX_PATH];
+  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, previous), 0u);
+  ASSERT_TRUE(fs.changeDirectory(dir.path()).ok());
+  std::string full;
+  const RequestStatus made = fs.fullName("KEPT\\\x90T\x90.TIC", full);
+  SetCurrentDirectoryW(previous);
+  ASSERT_TRUE(made.ok()) << fs.failureText();
+  EXPECT_EQ(full, dir.path() + "\\KEPT\\\x90T\x90.TIC");
+  ASSERT_TRUE(fs.fullName("C:\\QUEUE\\KEPT", full).ok());
+  EXPECT_EQ(full, "C:\\QUEUE\\KEPT") << "a full name stays as it is";
 }
 
 TEST_F(WindowsFileSystemTest, ChangesTheCurrentDirectory) {
