@@ -63,6 +63,13 @@ add_test(NAME wine.unix_links
           ${TIKSWEEP_WINE_PREFIX} ${TIKSWEEP_WINE})
 set_tests_properties(wine.unix_links PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
 
+# Orphans moved with -m into the day's folder, and holding directories that cannot take them
+# (a link to the queue directory, another Unix file system) refused.
+add_test(NAME wine.holding_directory
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/holding_directory_check $<TARGET_FILE:tiksweep>
+          ${TIKSWEEP_WINE_PREFIX} ${TIKSWEEP_WINE})
+set_tests_properties(wine.holding_directory PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+
 # One lock for both builds: a Linux run and tiksweep.exe on one directory, each held by its
 # report while the other starts.
 add_test(NAME wine.cross_build_lock
