@@ -40,21 +40,19 @@ template <class Code>
 struct Row {
   Code error;
   Requests requests;
-  RequestStatus status;
+  FailureCode status;
   std::uint16_t extendedError = 0;  // 0: the one that goes with the status
 };
 
-constexpr RequestStatus dosError(std::uint16_t code) { return RequestStatus::failure(code); }
-constexpr RequestStatus deviceFailure(std::uint8_t code) {
-  return RequestStatus::criticalError(code);
-}
+constexpr FailureCode dosError(std::uint16_t code) { return {code, false, 0}; }
+constexpr FailureCode deviceFailure(std::uint8_t code) { return {0, true, code}; }
 
 // DOS reports a critical error's extended error as 19 plus the critical-error code, which keeps
 // it clear of the sharing and lock violations (32, 33); Win32 gives those failures the same
 // codes.
 inline constexpr std::uint16_t kFirstCriticalExtendedError = 19;
 
-constexpr std::uint16_t extendedErrorOf(const RequestStatus& status) {
+constexpr std::uint16_t extendedErrorOf(const FailureCode& status) {
   return status.critical ? kFirstCriticalExtendedError + status.criticalCode : status.dosError;
 }
 
@@ -62,11 +60,12 @@ template <class Code>
 MappedFailure lookUp(std::span<const Row<Code>> rows, Code error, FailedRequest request) {
   for (const Row<Code>& row : rows) {
     if (row.error != error || (row.requests & only(request)) == 0) continue;
-    return {row.status, row.extendedError != 0 ? row.extendedError : extendedErrorOf(row.status)};
+    return {RequestStatus(row.status),
+            row.extendedError != 0 ? row.extendedError : extendedErrorOf(row.status)};
   }
   // The system failed in a way this program does not understand.
-  constexpr RequestStatus kCatchAll = deviceFailure(critical::kGeneralFailure);
-  return {kCatchAll, extendedErrorOf(kCatchAll)};
+  constexpr FailureCode kCatchAll = deviceFailure(critical::kGeneralFailure);
+  return {RequestStatus(kCatchAll), extendedErrorOf(kCatchAll)};
 }
 
 }  // namespace failure_table

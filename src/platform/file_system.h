@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,17 +54,61 @@ inline constexpr std::uint8_t kReadFault = 11;
 inline constexpr std::uint8_t kGeneralFailure = 12;
 }  // namespace critical
 
-struct RequestStatus {
+// What a failure is, apart from the system's words for it: the tables that give each system
+// error its DOS meaning are made of these.
+struct FailureCode {
   std::uint16_t dosError = 0;     // 0 when the request did not fail with an ordinary error
   bool critical = false;          // a device-level failure
   std::uint8_t criticalCode = 0;  // its code, 0-12, when critical
+  friend bool operator==(const FailureCode&, const FailureCode&) = default;
+};
+
+// A request's outcome: success, or its failure's code and the system's own words for it, in one
+// value that can be kept for as long as it is needed, whatever is asked of the platform next.
+class RequestStatus {
+ public:
+  std::uint16_t dosError = 0;
+  bool critical = false;
+  std::uint8_t criticalCode = 0;
+
+  RequestStatus() = default;
+  explicit RequestStatus(FailureCode code, std::string words = {})
+      : dosError(code.dosError), critical(code.critical), criticalCode(code.criticalCode) {
+    setWords(std::move(words));
+  }
 
   bool ok() const { return dosError == 0 && !critical; }
+  FailureCode code() const { return {dosError, critical, criticalCode}; }
+  // The system's own words for the failure ("Permission denied"), without a line end or a
+  // closing period, or the platform's words for a refusal of its own ("a symbolic link", "2
+  // links"); empty for a success and where there are none.
+  std::string_view words() const { return words_ ? std::string_view(*words_) : std::string_view(); }
+  std::string wordsOr(std::string_view fallback) const {
+    return std::string(words().empty() ? fallback : words());
+  }
+  void setWords(std::string words) {
+    if (words.empty())
+      words_.reset();
+    else
+      words_ = std::make_shared<const std::string>(std::move(words));
+  }
 
-  static constexpr RequestStatus success() { return {}; }
-  static constexpr RequestStatus failure(std::uint16_t dosError) { return {dosError, false, 0}; }
-  static constexpr RequestStatus criticalError(std::uint8_t code) { return {0, true, code}; }
-  friend bool operator==(const RequestStatus&, const RequestStatus&) = default;
+  static RequestStatus success() { return {}; }
+  static RequestStatus failure(std::uint16_t dosError, std::string words = {}) {
+    return RequestStatus(FailureCode{dosError, false, 0}, std::move(words));
+  }
+  static RequestStatus criticalError(std::uint8_t code, std::string words = {}) {
+    return RequestStatus(FailureCode{0, true, code}, std::move(words));
+  }
+  // Two outcomes are the same when they fail alike: the words tell a person about a failure,
+  // they never decide what it is.
+  friend bool operator==(const RequestStatus& left, const RequestStatus& right) {
+    return left.code() == right.code();
+  }
+
+ private:
+  // Shared, so that a status is passed on as cheaply as it is made: a success holds nothing.
+  std::shared_ptr<const std::string> words_;
 };
 
 // The platform's handle of an open file. Never -1 for an open file, never 0 to 4 (those stand

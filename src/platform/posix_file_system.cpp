@@ -129,34 +129,36 @@ std::uint8_t PosixFileSystem::dosMajor() { return kPlatformDosMajor; }
 
 std::uint16_t PosixFileSystem::extendedError() { return extendedError_; }
 
-std::string PosixFileSystem::failureText() {
-  if (lastErrno_ == 0) return refusalWords_;
+std::string PosixFileSystem::failureText() { return std::string(lastFailure_.words()); }
+
+namespace {
+
+std::string systemWords(int error) {
   // strerror_r in its GNU form: the text may or may not be put into the buffer.
   char buffer[256];
-  return ::strerror_r(lastErrno_, buffer, sizeof buffer);
+  return ::strerror_r(error, buffer, sizeof buffer);
 }
 
-RequestStatus PosixFileSystem::failed(int error, FailedRequest request) {
+}  // namespace
+
+RequestStatus PosixFileSystem::failed(int error, FailedRequest request, int toldError) {
   const MappedFailure mapped = mapErrno(error, request);
   extendedError_ = mapped.extendedError;
-  lastErrno_ = error;
-  return mapped.status;
+  lastFailure_ = RequestStatus(mapped.status.code(), systemWords(toldError != 0 ? toldError : error));
+  return lastFailure_;
 }
 
 RequestStatus PosixFileSystem::refused(std::uint16_t dosError, std::string words) {
   extendedError_ = dosError;
-  lastErrno_ = 0;
-  refusalWords_ = std::move(words);
-  return RequestStatus::failure(dosError);
+  lastFailure_ = RequestStatus::failure(dosError, std::move(words));
+  return lastFailure_;
 }
 
 RequestStatus PosixFileSystem::failedOnName(int error, FailedRequest request,
                                             std::string_view name) {
   if (error != ENOENT || !directoryPartMissing(name)) return failed(error, request);
   // Mapped as a missing directory, but told in the system's own words for what it said.
-  const RequestStatus status = failed(ENOTDIR, request);
-  lastErrno_ = error;
-  return status;
+  return failed(ENOTDIR, request, error);
 }
 
 RequestStatus PosixFileSystem::failedOnHandle(int error, FailedRequest request,
@@ -683,11 +685,8 @@ RequestStatus PosixFileSystem::moveOpened(RemovalTarget& target, std::string_vie
   // The one answer for a missing name on either side: a file still there means the holding
   // directory went, which is no file gone since the listing.
   struct stat still;
-  if (error == ENOENT && ::lstat(from.c_str(), &still) == 0) {
-    const RequestStatus status = failed(ENOTDIR, FailedRequest::move);
-    lastErrno_ = error;
-    return status;
-  }
+  if (error == ENOENT && ::lstat(from.c_str(), &still) == 0)
+    return failed(ENOTDIR, FailedRequest::move, error);
   return failedOnName(error, FailedRequest::move, target.name);
 }
 

@@ -86,7 +86,8 @@ class PosixFileSystem final : public FileSystem {
  private:
   struct Search;
 
-  RequestStatus failed(int error, FailedRequest request);
+  // toldError, when not 0, is the error whose words the status carries in place of error's.
+  RequestStatus failed(int error, FailedRequest request, int toldError = 0);
   // A refusal of this layer's own, with its words for it when it has any.
   RequestStatus refused(std::uint16_t dosError, std::string words = {});
   RequestStatus failedOnName(int error, FailedRequest request, std::string_view name);
@@ -96,8 +97,7 @@ class PosixFileSystem final : public FileSystem {
 
   std::unique_ptr<Search> search_;
   std::uint16_t extendedError_ = 0;
-  int lastErrno_ = 0;  // 0 when the last failure was this layer's own refusal
-  std::string refusalWords_;  // the words for that refusal
+  RequestStatus lastFailure_;  // what failureText tells of
   bool ignoresLetterCase_ = false;
 };
 

@@ -246,9 +246,8 @@ std::uint16_t WindowsFileSystem::extendedError() { return extendedError_; }
 RequestStatus WindowsFileSystem::failed(std::uint32_t error, FailedRequest request) {
   const MappedFailure mapped = mapWin32Error(error, request);
   extendedError_ = mapped.extendedError;
-  lastSystemError_ = error;
-  refusalWords_.clear();
-  return mapped.status;
+  lastFailure_ = RequestStatus(mapped.status.code(), win32ErrorText(error));
+  return lastFailure_;
 }
 
 RequestStatus WindowsFileSystem::failedNow(FailedRequest request) {
@@ -257,9 +256,11 @@ RequestStatus WindowsFileSystem::failedNow(FailedRequest request) {
 
 RequestStatus WindowsFileSystem::refused(std::uint16_t dosError, std::string words) {
   extendedError_ = dosError;
-  lastSystemError_ = dosError;  // the Win32 code of the same meaning
-  refusalWords_ = std::move(words);
-  return RequestStatus::failure(dosError);
+  // Without words of its own, a refusal is told as the system tells the Win32 code of the same
+  // meaning.
+  lastFailure_ = RequestStatus::failure(dosError, words.empty() ? win32ErrorText(dosError)
+                                                                : std::move(words));
+  return lastFailure_;
 }
 
 PlatformHandle WindowsFileSystem::enter(void* systemHandle) {
@@ -509,10 +510,7 @@ RequestStatus WindowsFileSystem::changeDirectory(std::string_view name) {
   return RequestStatus::success();
 }
 
-std::string WindowsFileSystem::failureText() {
-  if (!refusalWords_.empty()) return refusalWords_;
-  return lastSystemError_ == 0 ? std::string() : win32ErrorText(lastSystemError_);
-}
+std::string WindowsFileSystem::failureText() { return std::string(lastFailure_.words()); }
 
 RequestStatus WindowsFileSystem::currentDirectory(std::string& name) {
   name.clear();

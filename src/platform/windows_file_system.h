@@ -166,8 +166,7 @@ class WindowsFileSystem final : public FileSystem {
   std::unordered_map<std::string, std::wstring> listedPaths_;
   std::vector<void*> handles_;  // index 0 is handle 5; nullptr marks a free number
   std::uint16_t extendedError_ = 0;
-  std::uint32_t lastSystemError_ = 0;
-  std::string refusalWords_;  // the words of the last refusal of this layer's own
+  RequestStatus lastFailure_;  // what failureText tells of
 };
 
 }  // namespace tiksweep

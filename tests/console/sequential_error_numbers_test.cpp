@@ -27,8 +27,8 @@ struct MappingCase {
   int expected;
 };
 
-constexpr RequestStatus failure(std::uint16_t code) { return RequestStatus::failure(code); }
-constexpr RequestStatus deviceFailure() {
+RequestStatus failure(std::uint16_t code) { return RequestStatus::failure(code); }
+RequestStatus deviceFailure() {
   return RequestStatus::criticalError(critical::kGeneralFailure);
 }
 

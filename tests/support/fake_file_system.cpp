@@ -194,8 +194,9 @@ std::optional<RequestStatus> FakeFileSystem::enter(Request request) {
     if (call == fault.atCall || (fault.persistent && call > fault.atCall)) {
       ++faultsFired_;
       extendedError_ = fault.extendedError != 0 ? fault.extendedError : fault.status.dosError;
-      failureText_ = systemTextFor(fault.status, extendedError_);
-      return fault.status;
+      failureText_ = fault.status.words().empty() ? systemTextFor(fault.status, extendedError_)
+                                                  : std::string(fault.status.words());
+      return RequestStatus(fault.status.code(), failureText_);
     }
   }
   return std::nullopt;
@@ -204,13 +205,13 @@ std::optional<RequestStatus> FakeFileSystem::enter(Request request) {
 RequestStatus FakeFileSystem::fail(std::uint16_t dosError) {
   extendedError_ = dosError;
   failureText_ = systemTextFor(RequestStatus::failure(dosError), dosError);
-  return RequestStatus::failure(dosError);
+  return RequestStatus::failure(dosError, failureText_);
 }
 
 RequestStatus FakeFileSystem::refuse(std::uint16_t dosError, std::string words) {
   extendedError_ = dosError;
   failureText_ = std::move(words);
-  return RequestStatus::failure(dosError);
+  return RequestStatus::failure(dosError, failureText_);
 }
 
 bool FakeFileSystem::sameName(std::string_view left, std::string_view right) const {
@@ -409,7 +410,7 @@ RequestStatus FakeFileSystem::truncate(PlatformHandle handle) {
   if (refusesWriteOnlyCut_ && it->second.mode == AccessMode::writeOnly) {
     extendedError_ = 0;
     failureText_ = "Input/output error";
-    return RequestStatus::criticalError(critical::kWriteFault);
+    return RequestStatus::criticalError(critical::kWriteFault, failureText_);
   }
   if (Entry* e = byInode(it->second.inode)) {
     // As on a real file system, cutting a file that is already empty changes nothing.
@@ -455,7 +456,7 @@ RequestStatus FakeFileSystem::lock(PlatformHandle handle) {
   if (elsewhere || byOtherHandle) {
     extendedError_ = dos::kLockViolation;
     failureText_ = "Resource temporarily unavailable";
-    return RequestStatus::failure(dos::kAccessDenied);
+    return RequestStatus::failure(dos::kAccessDenied, failureText_);
   }
   it->second.locked = true;
   return RequestStatus::success();
@@ -682,11 +683,10 @@ RequestStatus FakeFileSystem::openForRemoval(std::string_view name, RemovalTarge
     return std::find(names.begin(), names.end(), name) != names.end();
   };
   if (listed(inUseElsewhere_)) {
-    const RequestStatus status = RequestStatus::failure(dos::kAccessDenied);
     extendedError_ = dos::kSharingViolation;
-    failureText_ = systemTextFor(status, extendedError_);
+    failureText_ = systemTextFor(RequestStatus::failure(dos::kAccessDenied), extendedError_);
     target = {};
-    return status;
+    return RequestStatus::failure(dos::kAccessDenied, failureText_);
   }
   target.elsewhere = listed(leadElsewhere_);
   return RequestStatus::success();
