@@ -31,9 +31,8 @@ std::string dayName(const LocalDateTime& now) {
 std::optional<std::string> unfitDirectory(FileSystem& fileSystem, const std::string& directory,
                                           const FileIdentity& queue) {
   FileIdentity identity;
-  if (!fileSystem.directoryIdentity(directory, identity).ok())
-    return "cannot move to " + quoted(directory) + ": " +
-           failureTextOr(fileSystem, "it is no directory");
+  if (const RequestStatus found = fileSystem.directoryIdentity(directory, identity); !found.ok())
+    return "cannot move to " + quoted(directory) + ": " + found.wordsOr("it is no directory");
   if (identity == queue)
     return "cannot move to " + quoted(directory) + ": it is the queue directory";
   if (identity.device != queue.device)
@@ -47,28 +46,23 @@ std::optional<std::string> tryMove(FileSystem& fileSystem, System& system,
                                    const std::string& dated) {
   const std::string trial = trialFileName(system);
   PlatformHandle handle = kNoHandle;
-  if (!fileSystem.create(trial, handle).ok())
+  if (const RequestStatus made = fileSystem.create(trial, handle); !made.ok())
     return "cannot try a move to " + quoted(dated) + ": cannot make the file " + quoted(trial) +
-           " in the queue directory: " + failureTextOr(fileSystem, "it cannot be made");
+           " in the queue directory: " + made.wordsOr("it cannot be made");
   // Nothing was written to it: a close that fails loses nothing, and the removal below tells.
   (void)fileSystem.close(handle);
   RemovalTarget target;
   const std::string destination = dated + fileSystem.directorySeparator() + trial;
   RequestStatus moved = fileSystem.openForRemoval(trial, target);
-  std::string reason;
-  if (moved.ok() && !target.elsewhere) {
+  if (moved.ok() && target.elsewhere)
+    moved = RequestStatus::failure(dos::kAccessDenied, "the file made for the trial leads elsewhere");
+  else if (moved.ok())
     moved = fileSystem.moveOpened(target, destination);
-    if (!moved.ok()) reason = failureTextOr(fileSystem, "the move failed");
-  } else if (moved.ok()) {
-    moved = RequestStatus::failure(dos::kAccessDenied);
-    reason = "the file made for the trial leads elsewhere";
-  } else {
-    reason = failureTextOr(fileSystem, "it cannot be opened");
-  }
+  const std::string reason = moved.wordsOr("the move failed");
   if (target.handle != kNoHandle) (void)fileSystem.close(target.handle);
   // Each outcome leaves the scratch file at one of its two names: that one goes again.
   const std::string left = moved.ok() ? destination : trial;
-  const bool removed = fileSystem.remove(left).ok();
+  const RequestStatus removed = fileSystem.remove(left);
   if (!moved.ok()) {
     if (moved.dosError == dos::kNotSameDevice)
       return "cannot move to " + quoted(dated) +
@@ -78,9 +72,9 @@ std::optional<std::string> tryMove(FileSystem& fileSystem, System& system,
              ": its file system cannot move a file without replacing one (" + reason + ")";
     return "cannot move to " + quoted(dated) + ": a trial move failed: " + reason;
   }
-  if (!removed)
+  if (!removed.ok())
     return "cannot remove the trial file " + quoted(left) + ": " +
-           failureTextOr(fileSystem, "it cannot be removed");
+           removed.wordsOr("it cannot be removed");
   return std::nullopt;
 }
 
@@ -97,9 +91,8 @@ HoldingPlace prepareHolding(FileSystem& fileSystem, System& system, std::string_
       withoutTrailingSeparators(holding, fileSystem.directorySeparator());
   place.dated = directory + fileSystem.directorySeparator() + dayName(system.localDateTime());
   FileIdentity queue;
-  if (!fileSystem.directoryIdentity(".", queue).ok()) {
-    place.refusal = "cannot tell the queue directory: " +
-                    failureTextOr(fileSystem, "it cannot be looked up");
+  if (const RequestStatus found = fileSystem.directoryIdentity(".", queue); !found.ok()) {
+    place.refusal = "cannot tell the queue directory: " + found.wordsOr("it cannot be looked up");
     return place;
   }
   if (auto unfit = unfitDirectory(fileSystem, directory, queue)) {
@@ -109,8 +102,8 @@ HoldingPlace prepareHolding(FileSystem& fileSystem, System& system, std::string_
   if (dryRun) return place;
   const RequestStatus made = fileSystem.makeDirectory(place.dated);
   if (!made.ok() && made.dosError != dos::kFileExists) {
-    place.refusal = "cannot make the directory " + quoted(place.dated) + ": " +
-                    failureTextOr(fileSystem, "it cannot be made");
+    place.refusal =
+        "cannot make the directory " + quoted(place.dated) + ": " + made.wordsOr("it cannot be made");
     return place;
   }
   // What took the day's name may be a file, a link to the queue directory, or a mount.
