@@ -4,20 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "run/run_driver.h"
 #include "support/fake_file_system.h"
-#include "support/no_minimum_age.h"
-#include "support/fake_terminal.h"
 #include "support/name_slots.h"
+#include "support/run_fixture.h"
 
 namespace tiksweep::testing {
 namespace {
 
-class CleaningRunFaults : public ::testing::Test {
+class CleaningRunFaults : public RunFixture {
  protected:
   void SetUp() override {
-    terminal.outputTty = false;
-    terminal.inputTty = false;
+    RunFixture::SetUp();
     fs.addFile("Q-1", "FILE A.TIC\r\nFILE B.TIC\r\n");
     fs.addFile("A.TIC");
     fs.addFile("B.TIC");
@@ -32,15 +29,12 @@ class CleaningRunFaults : public ::testing::Test {
   // Calls of open so far that a run makes before the sweep opens the keep list: the keep list
   // for its lock (before its create), for output, and the one queue file.
   static constexpr int kOpensBeforeTheSweep = 3;
-
-  FakeFileSystem fs;
-  FakeTerminal terminal;
 };
 
 TEST_F(CleaningRunFaults, KeepListCutShortBetweenThePhasesStopsBeforeAnyDeletion) {
   fs.beforeCall(Request::open, kOpensBeforeTheSweep + 1,
                 [&] { fs.addFile("Tiksweep.$$$", padded("A.TIC")); });
-  EXPECT_EQ(runProgram(fs, terminal, testing::noMinimumAge()), 1);
+  EXPECT_EQ(run(), 1);
   EXPECT_EQ(lastLine().rfind("Input past end of file in module TIKSWEEP at address ", 0), 0u)
       << terminal.output;
   EXPECT_TRUE(fs.removed().empty());
@@ -49,7 +43,7 @@ TEST_F(CleaningRunFaults, KeepListCutShortBetweenThePhasesStopsBeforeAnyDeletion
 
 TEST_F(CleaningRunFaults, KeepListRemovedBetweenThePhasesStopsBeforeAnyDeletion) {
   fs.beforeCall(Request::open, kOpensBeforeTheSweep + 1, [&] { fs.erase("Tiksweep.$$$"); });
-  EXPECT_EQ(runProgram(fs, terminal, testing::noMinimumAge()), 1);
+  EXPECT_EQ(run(), 1);
   EXPECT_EQ(lastLine().rfind("File not found in module TIKSWEEP", 0), 0u) << terminal.output;
   EXPECT_TRUE(fs.removed().empty());
 }
@@ -63,7 +57,7 @@ TEST_F(CleaningRunFaults, AClientThatWillNotCutAWriteOnlyFileStopsNoRun) {
     if (earlierKeepList) fs.addFile("Tiksweep.$$$", padded("OLD.TIC"));
     fs.addFile("ORPHAN.TIC");
     terminal.output.clear();
-    EXPECT_EQ(runProgram(fs, terminal, testing::noMinimumAge()), 0) << terminal.output;
+    EXPECT_EQ(run(), 0) << terminal.output;
     EXPECT_EQ(fs.contents("Tiksweep.$$$"), padded("A.TIC") + padded("B.TIC"));
     EXPECT_FALSE(fs.exists("ORPHAN.TIC"));
     EXPECT_TRUE(fs.exists("A.TIC") && fs.exists("B.TIC"));
@@ -73,7 +67,7 @@ TEST_F(CleaningRunFaults, AClientThatWillNotCutAWriteOnlyFileStopsNoRun) {
 TEST_F(CleaningRunFaults, FailedDeletionIsShownButNotCounted) {
   fs.addFile("SECOND.TIC");
   fs.failCall(Request::remove, 1, RequestStatus::failure(dos::kAccessDenied));
-  EXPECT_EQ(runProgram(fs, terminal, testing::noMinimumAge()), 1) << "the sweep went on";
+  EXPECT_EQ(run(), 1) << "the sweep went on";
   EXPECT_NE(terminal.output.find("DELETING TIC File " + padded("ORPHAN.TIC")), std::string::npos);
   EXPECT_NE(terminal.output.find("DELETING TIC File " + padded("SECOND.TIC")), std::string::npos);
   EXPECT_NE(terminal.output.find("  Number Deleted      =  1 \r\n"), std::string::npos)
@@ -84,7 +78,7 @@ TEST_F(CleaningRunFaults, FailedDeletionIsShownButNotCounted) {
 TEST_F(CleaningRunFaults, TicFileGoneBetweenCountAndListingLeavesAnUnmatchedEmptySlot) {
   // Searches: the queue's count and listing, then the sweep's count and listing.
   fs.beforeCall(Request::findFirst, 4, [&] { fs.erase("ORPHAN.TIC"); });
-  EXPECT_EQ(runProgram(fs, terminal, testing::noMinimumAge()), 0);
+  EXPECT_EQ(run(), 0);
   // The stream drops the slot's zero bytes.
   EXPECT_NE(terminal.output.find("DELETING TIC File \r\n"), std::string::npos) << terminal.output;
   EXPECT_NE(terminal.output.find("  Total Tics          =  3 "), std::string::npos);

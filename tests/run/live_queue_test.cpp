@@ -11,33 +11,22 @@
 
 #include <gtest/gtest.h>
 
-#include "run/run_driver.h"
 #include "support/expected_report.h"
 #include "support/fake_file_system.h"
-#include "support/fake_terminal.h"
 #include "support/name_slots.h"
+#include "support/run_fixture.h"
 
 namespace tiksweep::testing {
 namespace {
 
 constexpr char kKeepList[] = "Tiksweep.$$$";
 
-class LiveQueue : public ::testing::Test {
+class LiveQueue : public RunFixture {
  protected:
-  // Each case of a table starts from the fixture, as a test of its own would.
-  void startAfresh() {
-    fs = FakeFileSystem();
-    terminal = FakeTerminal();
-    SetUp();
-  }
-  void SetUp() override {
-    terminal.outputTty = false;
-    terminal.inputTty = false;
-  }
-  int run(int minimumAgeSeconds = 0) {
-    RunOptions options;
-    options.minimumAgeSeconds = minimumAgeSeconds;
-    return runProgram(fs, terminal, options);
+  // The one queue file and the TIC file it keeps, where most cases start.
+  void addQueueKeepingA() {
+    fs.addFile("Q-1", "FILE A.TIC\r\n");
+    fs.addFile("A.TIC");
   }
   // The message of the error report, the last line of the output.
   std::string report() const {
@@ -50,14 +39,10 @@ class LiveQueue : public ::testing::Test {
   bool shows(const std::string& text) const {
     return terminal.output.find(text) != std::string::npos;
   }
-
-  FakeFileSystem fs;
-  FakeTerminal terminal;
 };
 
 TEST_F(LiveQueue, ARunThatFindsTheKeepListLockedStopsHavingChangedNothing) {
-  fs.addFile("Q-1", "FILE A.TIC\r\n");
-  fs.addFile("A.TIC");
+  addQueueKeepingA();
   fs.addFile("ORPHAN.TIC");
   fs.addFile(kKeepList, padded("A.TIC") + padded("OTHER.TIC"));
   fs.setLockedElsewhere(kKeepList, true);
@@ -76,8 +61,7 @@ TEST_F(LiveQueue, ARunThatFindsTheKeepListLockedStopsHavingChangedNothing) {
 }
 
 TEST_F(LiveQueue, TheLockIsHeldFromBeforeTheKeepListIsCutToTheEndOfTheRun) {
-  fs.addFile("Q-1", "FILE A.TIC\r\n");
-  fs.addFile("A.TIC");
+  addQueueKeepingA();
   fs.addFile(kKeepList, "old content");
   bool lockedAtTheCut = false;
   bool lockedAtTheDeletion = false;
@@ -96,8 +80,7 @@ TEST_F(LiveQueue, TheLockIsHeldFromBeforeTheKeepListIsCutToTheEndOfTheRun) {
 // name it), or rewrites, is never an orphan; neither is one written just before the run when a
 // minimum age is asked for. Each is shown where its deletion would be, as too new.
 TEST_F(LiveQueue, ATicFileChangedAtOrAfterTheStartIsSparedAndShownAsTooNew) {
-  fs.addFile("Q-1", "FILE A.TIC\r\n");
-  fs.addFile("A.TIC");
+  addQueueKeepingA();
   fs.addFile("OLD.TIC");
   fs.addFile("REWRITE.TIC", "x");
   // Searches: the queue's count and listing, then the sweep's count.
@@ -120,8 +103,7 @@ TEST_F(LiveQueue, ATicFileChangedAtOrAfterTheStartIsSparedAndShownAsTooNew) {
 // A TIC file made between the count and the listing, listed first in the directory's order,
 // would push the last old orphan out of the listing; the sweep counts and lists again.
 TEST_F(LiveQueue, ATicFileMadeBetweenTheCountAndTheListingPushesNoOrphanOut) {
-  fs.addFile("Q-1", "FILE A.TIC\r\n");
-  fs.addFile("A.TIC");
+  addQueueKeepingA();
   fs.addFile("ORPHAN1.TIC");
   fs.addFile("ORPHAN2.TIC");
   // Searches: the queue's count and listing, then the sweep's count and listing.
@@ -157,8 +139,7 @@ TEST_F(LiveQueue, EitherTimeMakesAFileNewUnlessItLiesMoreThanADayAheadAndNoneIsB
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     startAfresh();
-    fs.addFile("Q-1", "FILE A.TIC\r\n");
-    fs.addFile("A.TIC");
+    addQueueKeepingA();
     fs.addFile("ODD.TIC");
     // The run starts, by the fake's clock, after the ticks of the files above and of the lock.
     fs.beforeCall(Request::findFirst, 3, [&] {
@@ -189,8 +170,7 @@ TEST_F(LiveQueue, AChangeInTheVeryTickOfTheMomentIsNew) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     startAfresh();
-    fs.addFile("Q-1", "FILE A.TIC\r\n");
-    fs.addFile("A.TIC");
+    addQueueKeepingA();
     fs.addFile("ODD.TIC");
     fs.advanceClock(3600);
     // The run's start is the time the lock's touch of the keep list stamps.
@@ -205,7 +185,7 @@ TEST_F(LiveQueue, AChangeInTheVeryTickOfTheMomentIsNew) {
       }
       fs.setTimes("ODD.TIC", FileTimes{FileTime{moment.seconds - 3600, 0}, changed});
     });
-    EXPECT_EQ(run(60), 0);
+    EXPECT_EQ(run({.minimumAgeSeconds = 60}), 0);
     EXPECT_EQ(fs.exists("ODD.TIC"), c.spared);
     EXPECT_EQ(shows("TOO NEW  TIC File " + padded("ODD.TIC")), c.spared) << terminal.output;
   }
@@ -234,8 +214,7 @@ TEST_F(LiveQueue, ALinkIsAsNewAsTheNewerOfItselfAndTheFileItLeadsTo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     startAfresh();
-    fs.addFile("Q-1", "FILE A.TIC\r\n");
-    fs.addFile("A.TIC");
+    addQueueKeepingA();
     fs.addFile("OLD.DAT");
     fs.addSymlink("LINK.TIC", "OLD.DAT");
     fs.beforeCall(Request::findFirst, 3, [&] {
@@ -261,13 +240,12 @@ TEST_F(LiveQueue, AMinimumAgeMovesTheStartBackAndIsAMinuteUnlessToldOtherwise) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.minimumAge ? std::to_string(*c.minimumAge) : "default");
     startAfresh();
-    fs.addFile("Q-1", "FILE A.TIC\r\n");
-    fs.addFile("A.TIC");
+    addQueueKeepingA();
     fs.addFile("OLD.TIC");  // 120 seconds before the start
     fs.advanceClock(90);
     fs.addFile("YOUNG.TIC");  // 30 seconds before the start
     fs.advanceClock(30);
-    EXPECT_EQ(c.minimumAge ? run(*c.minimumAge) : runProgram(fs, terminal), 0);
+    EXPECT_EQ(run({.minimumAgeSeconds = c.minimumAge}), 0);
     EXPECT_EQ(fs.exists("OLD.TIC"), !c.oldGoes);
     EXPECT_EQ(fs.exists("YOUNG.TIC"), !c.youngGoes);
     EXPECT_EQ(shows("TOO NEW  TIC File " + padded("YOUNG.TIC")), !c.youngGoes);
@@ -282,14 +260,13 @@ TEST_F(LiveQueue, AFreshTicFileNamedAfterTheLastLookAtTheQueueIsKeptByTheDefault
   for (const bool defaults : {true, false}) {
     SCOPED_TRACE(defaults ? "default minimum age" : "no minimum age");
     startAfresh();
-    fs.addFile("Q-1", "FILE A.TIC\r\n");
-    fs.addFile("A.TIC");
+    addQueueKeepingA();
     fs.advanceClock(600);
     fs.addFile("FRESH.TIC");
     fs.advanceClock(5);
     // After the look at the queue: right before the fresh file's times are asked.
     fs.beforeCall(Request::times, 2, [&] { fs.append("Q-1", "FILE FRESH.TIC\r\n"); });
-    EXPECT_EQ(defaults ? runProgram(fs, terminal) : run(0), 0);
+    EXPECT_EQ(run({.minimumAgeSeconds = defaults ? std::optional<int>() : 0}), 0);
     EXPECT_EQ(fs.exists("FRESH.TIC"), defaults) << terminal.output;
   }
 }
@@ -382,8 +359,7 @@ TEST_F(LiveQueue, AQueueIsLookedAtUntilItStopsChangingWhatTheSweepDoes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     startAfresh();
-    fs.addFile("Q-1", "FILE A.TIC\r\n");
-    fs.addFile("A.TIC");
+    addQueueKeepingA();
     fs.addFile("ORPHAN.TIC");
     for (int look = 1; look <= 3; ++look) fs.addFile("OLD" + std::to_string(look) + ".TIC");
     for (int look = 1; look <= c.changingLooks; ++look) {
@@ -423,8 +399,7 @@ std::string distinctNames(int count) {
 }
 
 TEST_F(LiveQueue, TheLimitOfNamesHoldsForTheNamesReadAgain) {
-  fs.addFile("Q-1", "FILE A.TIC\r\n");
-  fs.addFile("A.TIC");
+  addQueueKeepingA();
   fs.addFile("ORPHAN.TIC");
   fs.beforeCall(Request::touch, 2, [&] { fs.addFile("Q-2", distinctNames(5461)); });
   EXPECT_EQ(run(), 1);
@@ -479,8 +454,7 @@ TEST_F(LiveQueue, AQueueFileThatWentAfterItsScanIsNoReasonToStop) {
 // Every queue file that was read has gone, and one whose name no slot can carry has come: its
 // TIC files could never be protected, so the run stops.
 TEST_F(LiveQueue, AQueueFileThatCannotBeKeptAppearingLaterStopsTheRun) {
-  fs.addFile("Q-1", "FILE A.TIC\r\n");
-  fs.addFile("A.TIC");
+  addQueueKeepingA();
   fs.addFile("ORPHAN.TIC");
   fs.beforeCall(Request::touch, 2, [&] {
     fs.erase("Q-1");
@@ -494,8 +468,7 @@ TEST_F(LiveQueue, AQueueFileThatCannotBeKeptAppearingLaterStopsTheRun) {
 // A queue file made while a look that finds a change goes on (after its listing) is read by
 // the next look.
 TEST_F(LiveQueue, AQueueFileMadeWhileTheQueueIsLookedAtIsReadByTheNextLook) {
-  fs.addFile("Q-1", "FILE A.TIC\r\n");
-  fs.addFile("A.TIC");
+  addQueueKeepingA();
   fs.addFile("OLD.TIC");
   fs.addFile("ORPHAN.TIC");
   fs.addFile("OLD2.TIC");
@@ -511,8 +484,7 @@ TEST_F(LiveQueue, AQueueFileMadeWhileTheQueueIsLookedAtIsReadByTheNextLook) {
 }
 
 TEST_F(LiveQueue, NoSecondLookAtTheQueueWhenNothingIsUnmatched) {
-  fs.addFile("Q-1", "FILE A.TIC\r\n");
-  fs.addFile("A.TIC");
+  addQueueKeepingA();
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(fs.calls(Request::findFirst), 4) << "the queue and the TIC files, each counted and listed";
   EXPECT_EQ(fs.calls(Request::times), 0);
@@ -537,11 +509,8 @@ TEST_F(LiveQueue, AQueueFileWhoseNameCannotBeKeptStopsTheRunAfterTheCount) {
               streamBanner() + "\r\n");
     EXPECT_TRUE(fs.removed().empty());
   }
-  fs = FakeFileSystem();
-  terminal = FakeTerminal();
-  SetUp();
-  fs.addFile("Q-1", "FILE A.TIC\r\n");
-  fs.addFile("A.TIC");
+  startAfresh();
+  addQueueKeepingA();
   fs.addFile("NAME-TOO-LONG.TIC");
   fs.addDirectory("Q-DIRECTORY-WITH-A-LONG-NAME");
   EXPECT_EQ(run(), 0) << "a directory is no queue file, whatever its name";

@@ -1,61 +1,37 @@
 // What an operator asks of a run beyond its defaults, in-process on the fake platform: a dry run,
 // the log, and the diagnostics on standard error.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "console/run_log.h"
-#include "run/run_driver.h"
 #include "support/ansi_screen.h"
 #include "support/expected_report.h"
 #include "support/fake_file_system.h"
-#include "support/no_minimum_age.h"
-#include "support/fake_system.h"
-#include "support/fake_terminal.h"
 #include "support/name_slots.h"
+#include "support/run_fixture.h"
 
 namespace tiksweep::testing {
 namespace {
 
 constexpr char kStamp[] = "2026-12-22T05:20:11+01:00 tiksweep[1234] ";
 
-class OperatorOptions : public ::testing::Test {
+class OperatorOptions : public RunFixture {
  protected:
-  // Each case of a table starts from the fixture, as a test of its own would.
-  void startAfresh() {
-    fs = FakeFileSystem();
-    terminal = FakeTerminal();
-    SetUp();
-  }
   void SetUp() override {
-    terminal.outputTty = false;
-    terminal.inputTty = false;
+    RunFixture::SetUp();
     fs.addFile("Q-1", "FILE A.TIC\r\nFILE B.TIC\r\n");
     fs.addFile("A.TIC");
     fs.addFile("B.TIC");
     fs.addFile("ORPHAN1.TIC");
     fs.addFile("ORPHAN2.TIC");
   }
-  int run(bool dryRun = false, bool withLog = true) {
-    RunOptions options = noMinimumAge();
-    options.dryRun = dryRun;
-    if (withLog) {
-      EXPECT_FALSE(log.open("run.log").has_value());
-    }
-    return runProgram(fs, terminal, options, withLog ? &log : nullptr);
-  }
-  std::string logged() const { return fs.contents("run.log"); }
-
-  FakeFileSystem fs;
-  FakeTerminal terminal;
-  FakeSystem system;
-  RunLog log{fs, system};
 };
 
 TEST_F(OperatorOptions, ADryRunShowsAndCountsTheOrphansAndDeletesNothing) {
   fs.addFile("Tiksweep.$$$", "old");
-  EXPECT_EQ(run(true), 0);
+  EXPECT_EQ(run({.dryRun = true, .logged = true}), 0);
   EXPECT_EQ(fs.calls(Request::remove), 0);
   for (const char* name : {"A.TIC", "B.TIC", "ORPHAN1.TIC", "ORPHAN2.TIC"})
     EXPECT_TRUE(fs.exists(name)) << name;
@@ -79,7 +55,7 @@ TEST_F(OperatorOptions, ADryRunShowsAndCountsTheOrphansAndDeletesNothing) {
 TEST_F(OperatorOptions, ADryRunPassesOverASlotTheListingLeftUnwritten) {
   // Searches: the queue's count and listing, the sweep's count; then its listing.
   fs.beforeCall(Request::findFirst, 4, [&] { fs.erase("ORPHAN2.TIC"); });
-  EXPECT_EQ(run(true), 0);
+  EXPECT_EQ(run({.dryRun = true, .logged = true}), 0);
   const std::string& out = terminal.output;
   EXPECT_NE(out.find("ORPHANED TIC File " + padded("ORPHAN1.TIC") + "\r\n"), std::string::npos);
   EXPECT_EQ(out.find("ORPHANED TIC File " + std::string(12, '\0')), std::string::npos) << out;
@@ -97,7 +73,7 @@ TEST_F(OperatorOptions, ADryRunShowsOrphanedInTheColoursAndColumnsOfDeleting) {
   AnsiScreen screen(80, 25);
   // Times asked: ORPHAN1.TIC, then ORPHAN2.TIC: after the first line.
   fs.beforeCall(Request::times, 2, [&] { screen.feed(terminal.output); });
-  EXPECT_EQ(run(true, false), 0);
+  EXPECT_EQ(run({.dryRun = true}), 0);
   EXPECT_EQ(rowText(screen.cells(), 12, 21, 50), "ORPHANED TIC File " + padded("ORPHAN1.TIC"));
   for (int column = 20; column <= 29; ++column) {
     const bool word = column >= 21 && column <= 28;
@@ -117,7 +93,7 @@ TEST_F(OperatorOptions, ATooNewFileIsShownInTheTextsColoursAndLogged) {
   // Writes: the log's first line, the keep list's block, the log's two deletions, then the
   // log's line for YOUNG.TIC, which comes right after its line on the screen.
   fs.beforeCall(Request::write, 5, [&] { screen.feed(terminal.output); });
-  EXPECT_EQ(runProgram(fs, terminal, RunOptions{}, &log), 0);
+  EXPECT_EQ(run({.minimumAgeSeconds = std::nullopt, .logged = true}), 0);
   EXPECT_EQ(rowText(screen.cells(), 12, 21, 50), "TOO NEW  TIC File " + padded("YOUNG.TIC"));
   for (int column = 20; column <= 29; ++column) {
     EXPECT_EQ(screen.cells()[11][column - 1].foreground, 15) << column;
@@ -134,7 +110,7 @@ TEST_F(OperatorOptions, ATooNewFileIsShownInTheTextsColoursAndLogged) {
 // fail on: shown in its deletion's place, logged, left, counted nowhere, and no failure.
 TEST_F(OperatorOptions, ATicFileInUseIsShownAndLoggedButNeitherDeletedNorCounted) {
   fs.setInUseElsewhere("ORPHAN1.TIC", true);
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run({.logged = true}), 0);
   EXPECT_TRUE(fs.exists("ORPHAN1.TIC"));
   EXPECT_EQ(fs.removed(), (std::vector<std::string>{"ORPHAN2.TIC"}));
   EXPECT_EQ(terminal.output, streamBanner() + "Number of Queue Records =  1 \r\n"
@@ -161,7 +137,7 @@ TEST_F(OperatorOptions, ATicFileInUseIsShownInTheTextsColours) {
   AnsiScreen screen(80, 25);
   // Openings for deletion: ORPHAN1.TIC, then ORPHAN2.TIC: after the first one's line.
   fs.beforeCall(Request::openForRemoval, 2, [&] { screen.feed(terminal.output); });
-  EXPECT_EQ(run(false, false), 0);
+  EXPECT_EQ(run(), 0);
   EXPECT_EQ(rowText(screen.cells(), 12, 21, 50), "IN USE   TIC File " + padded("ORPHAN1.TIC"));
   for (int column = 20; column <= 40; ++column) {
     EXPECT_EQ(screen.cells()[11][column - 1].foreground, 15) << column;
@@ -175,7 +151,7 @@ TEST_F(OperatorOptions, ATicFileInUseIsShownInTheTextsColours) {
 // removed, and no failure.
 TEST_F(OperatorOptions, ATicFileWhoseNameLeadsElsewhereIsPassedOver) {
   fs.setLeadsElsewhere("ORPHAN1.TIC");
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run({.logged = true}), 0);
   EXPECT_TRUE(fs.exists("ORPHAN1.TIC"));
   EXPECT_EQ(fs.removed(), (std::vector<std::string>{"ORPHAN2.TIC"}));
   EXPECT_EQ(terminal.output.find("ORPHAN1.TIC"), std::string::npos) << terminal.output;
@@ -196,7 +172,7 @@ TEST_F(OperatorOptions, ATicFileWhoseNameLeadsElsewhereIsPassedOver) {
 TEST_F(OperatorOptions, ASharingViolationAtTheDeletionItselfIsAFailedDeletion) {
   fs.failCall(Request::remove, 1, RequestStatus::failure(dos::kAccessDenied), false,
               dos::kSharingViolation);
-  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(run({.logged = true}), 1);
   EXPECT_NE(terminal.output.find("DELETING TIC File " + padded("ORPHAN1.TIC")), std::string::npos);
   EXPECT_EQ(terminal.output.find("IN USE"), std::string::npos);
   EXPECT_EQ(terminal.errors, "tiksweep: cannot delete ORPHAN1.TIC: Resource temporarily unavailable\n");
@@ -204,7 +180,7 @@ TEST_F(OperatorOptions, ASharingViolationAtTheDeletionItselfIsAFailedDeletion) {
 
 TEST_F(OperatorOptions, TheLogHasALinePerDeletionPerFailureAndPerRunEachWrittenAlone) {
   fs.failCall(Request::remove, 1, RequestStatus::failure(dos::kAccessDenied));
-  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(run({.logged = true}), 1);
   EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s, deleting\n" + kStamp +
                           "failed ORPHAN1.TIC: Permission denied\n" + kStamp +
                           "deleted ORPHAN2.TIC\n" + kStamp +
@@ -219,7 +195,7 @@ TEST_F(OperatorOptions, TheLogHasALinePerDeletionPerFailureAndPerRunEachWrittenA
 // failure, not counted.
 TEST_F(OperatorOptions, ATicFileGoneBeforeItsDeletionIsLoggedAsGone) {
   fs.failCall(Request::remove, 1, RequestStatus::failure(dos::kFileNotFound));
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run({.logged = true}), 0);
   EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s, deleting\n" + kStamp +
                           "gone ORPHAN1.TIC\n" + kStamp + "deleted ORPHAN2.TIC\n" + kStamp +
                           "end: 4 TIC files, 1 deleted, 0 too-new, 0 in-use, 0 failed, 2 left, "
@@ -255,12 +231,10 @@ TEST_F(OperatorOptions, EveryEndOfARunIsLogged) {
   };
   for (const End& end : ends) {
     SCOPED_TRACE(end.title);
-    fs = FakeFileSystem();
-    SetUp();
+    startAfresh();
     end.setUp(fs);
-    RunLog fresh(fs, system);
-    ASSERT_FALSE(fresh.open("run.log").has_value());
-    runProgram(fs, terminal, noMinimumAge(), &fresh);
+    ASSERT_FALSE(log.open("run.log").has_value());
+    run({.logged = true});
     EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s, deleting\n" + kStamp +
                             end.line + "\n");
   }
@@ -269,7 +243,7 @@ TEST_F(OperatorOptions, EveryEndOfARunIsLogged) {
 // A report that could not be written is in the log too, before the end it changes.
 TEST_F(OperatorOptions, AReportWriteErrorIsLoggedBeforeTheEnd) {
   terminal.failedOutput = true;
-  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(run({.logged = true}), 1);
   EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s, deleting\n" + kStamp +
                           "deleted ORPHAN1.TIC\n" + kStamp + "deleted ORPHAN2.TIC\n" + kStamp +
                           "failed report: No space left on device\n" + kStamp +
@@ -281,7 +255,7 @@ TEST_F(OperatorOptions, ALogThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {
   ASSERT_FALSE(log.open("run.log").has_value());
   fs.failCall(Request::write, 3, RequestStatus::failure(dos::kAccessDenied), true);
   // Writes: the log's first line, the keep list's one block, then the log's other lines.
-  EXPECT_EQ(runProgram(fs, terminal, noMinimumAge(), &log), 1) << "the run went on";
+  EXPECT_EQ(run({.logged = true}), 1) << "the run went on";
   EXPECT_EQ(fs.removed().size(), 2u);
   EXPECT_EQ(terminal.errors, "tiksweep: cannot write to the log run.log: Permission denied\n");
 }
@@ -295,7 +269,7 @@ TEST_F(OperatorOptions, ALogLineCutShortByAFullDiskIsAFailedWrite) {
   fs.beforeCall(Request::write, 3, [&] {
     fs.setDiskCapacity(fs.contents("run.log").size() + fs.contents("Tiksweep.$$$").size() + 10);
   });
-  EXPECT_EQ(runProgram(fs, terminal, noMinimumAge(), &log), 1) << "the run went on";
+  EXPECT_EQ(run({.logged = true}), 1) << "the run went on";
   EXPECT_EQ(fs.removed().size(), 2u);
   EXPECT_EQ(terminal.errors, "tiksweep: cannot write to the log run.log: the disk is full\n");
   EXPECT_EQ(logged(), std::string(kStamp) + "start: /queue, minimum age 0 s, deleting\n" +
@@ -394,7 +368,7 @@ TEST_F(OperatorOptions, EachEndGivesItsStatusAndSaysWhyOnStandardError) {
     SCOPED_TRACE(end.title);
     startAfresh();
     end.setUp(fs, terminal);
-    EXPECT_EQ(run(false, false), end.status);
+    EXPECT_EQ(run(), end.status);
     EXPECT_EQ(terminal.errors, "tiksweep: " + end.diagnostic + "\n");
   }
 }
@@ -425,7 +399,7 @@ TEST_F(OperatorOptions, DiagnosticsWaitOnlyWhileTheScreenIsDrawnOnTheirTerminal)
     // What standard error holds when the screen is handed back.
     std::string errorsAtRestore = "-";
     terminal.onRestore = [&] { errorsAtRestore = terminal.errors; };
-    EXPECT_EQ(run(false, false), 1);
+    EXPECT_EQ(run(), 1);
     EXPECT_EQ(terminal.errors, "tiksweep: Q-0001.OUTBOUND: Bad file name (error 64)\n");
     EXPECT_EQ(errorsAtRestore.empty(), !c.toldAtOnce) << errorsAtRestore;
   }
