@@ -7,15 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "console/run_log.h"
 #include "run/holding_directory.h"
-#include "run/run_driver.h"
 #include "support/expected_report.h"
 #include "support/fake_file_system.h"
 #include "support/fake_system.h"
-#include "support/fake_terminal.h"
 #include "support/name_slots.h"
-#include "support/no_minimum_age.h"
+#include "support/run_fixture.h"
 
 namespace tiksweep::testing {
 namespace {
@@ -23,40 +20,21 @@ namespace {
 constexpr char kStamp[] = "2026-12-22T05:20:11+01:00 tiksweep[1234] ";
 const std::string kDay = "/held/2026-12-22";
 
-class HoldingRun : public ::testing::Test {
+class HoldingRun : public RunFixture {
  protected:
   void SetUp() override {
-    terminal.outputTty = false;
-    terminal.inputTty = false;
+    RunFixture::SetUp();
     fs.addFile("Q-1", "FILE A.TIC\r\n");
     fs.addFile("A.TIC", "kept");
     fs.addFile("ORPHAN1.TIC", "one");
     fs.addFile("ORPHAN2.TIC", "two");
     fs.addOutsideDirectory("/held");
   }
-  // As the program starts one: the holding directory made ready, then the run.
-  int run(bool dryRun = false) {
-    RunOptions options = noMinimumAge();
-    options.dryRun = dryRun;
-    const HoldingPlace place = prepareHolding(fs, system, "/held", dryRun);
-    EXPECT_EQ(place.refusal, "");
-    options.holdingDirectory = place.dated;
-    if (!log.isOpen()) {
-      EXPECT_FALSE(log.open("run.log").has_value());
-    }
-    return runProgram(fs, terminal, options, &log);
-  }
-  std::string logged() const { return fs.contents("run.log"); }
-
-  FakeFileSystem fs;
-  FakeTerminal terminal;
-  FakeSystem system;
-  RunLog log{fs, system};
 };
 
 TEST_F(HoldingRun, EveryOrphanIsMovedWhole) {
   const FileTimes orphanTimes = fs.timesOf("ORPHAN1.TIC");
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run({.logged = true, .moveTo = "/held"}), 0);
   EXPECT_EQ(fs.namesIn(kDay), (std::vector<std::string>{"ORPHAN1.TIC", "ORPHAN2.TIC"}));
   EXPECT_EQ(fs.outsideEntry(kDay, "ORPHAN1.TIC")->data, "one");
   EXPECT_EQ(fs.outsideEntry(kDay, "ORPHAN1.TIC")->times.modified, orphanTimes.modified)
@@ -82,7 +60,7 @@ TEST_F(HoldingRun, EveryOrphanIsMovedWhole) {
 TEST_F(HoldingRun, ANameTakenInTheDaysDirectoryGetsTheFirstFreeSuffix) {
   for (int again = 0; again < 3; ++again) {
     fs.addFile("ORPHAN1.TIC", "run " + std::to_string(again));
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run({.logged = true, .moveTo = "/held"}), 0);
   }
   // Each new ORPHAN1.TIC is listed after ORPHAN2.TIC.
   EXPECT_EQ(fs.namesIn(kDay), (std::vector<std::string>{"ORPHAN2.TIC", "ORPHAN1.TIC",
@@ -114,14 +92,10 @@ TEST_F(HoldingRun, AFailedMoveLeavesTheFileAndSaysWhy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logged);
-    fs = FakeFileSystem();
-    terminal = FakeTerminal();
-    log.close();
-    fs.erase("run.log");
-    SetUp();
+    startAfresh();
     // The first move is the start's trial.
     fs.failCall(Request::moveOpened, 2, c.status);
-    EXPECT_EQ(run(), c.exitStatus);
+    EXPECT_EQ(run({.logged = true, .moveTo = "/held"}), c.exitStatus);
     EXPECT_TRUE(fs.exists("ORPHAN1.TIC"));
     EXPECT_EQ(fs.namesIn(kDay), std::vector<std::string>{"ORPHAN2.TIC"});
     EXPECT_EQ(terminal.errors, c.said);
@@ -134,7 +108,7 @@ TEST_F(HoldingRun, AFailedMoveLeavesTheFileAndSaysWhy) {
 }
 
 TEST_F(HoldingRun, ADryRunMakesAndMovesNothing) {
-  EXPECT_EQ(run(true), 0);
+  EXPECT_EQ(run({.dryRun = true, .logged = true, .moveTo = "/held"}), 0);
   EXPECT_EQ(fs.calls(Request::makeDirectory), 0);
   EXPECT_EQ(fs.calls(Request::moveOpened), 0);
   EXPECT_EQ(fs.calls(Request::create), 1) << "the keep list's alone";

@@ -6,22 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include "console/run_log.h"
-#include "run/run_driver.h"
 #include "support/fake_file_system.h"
-#include "support/fake_system.h"
-#include "support/fake_terminal.h"
 #include "support/name_slots.h"
-#include "support/no_minimum_age.h"
+#include "support/run_fixture.h"
 
 namespace tiksweep::testing {
 namespace {
 
-class KeepListName : public ::testing::Test {
+class KeepListName : public RunFixture {
  protected:
   void SetUp() override {
-    terminal.outputTty = false;
-    terminal.inputTty = false;
+    RunFixture::SetUp();
     fs.addFile("Q-1", "FILE A.TIC\r\n");
     fs.addFile("A.TIC");
     fs.addFile("ORPHAN.TIC");
@@ -33,9 +28,6 @@ class KeepListName : public ::testing::Test {
       if (name != "Q-1" && name != "A.TIC" && name != "ORPHAN.TIC") names.push_back(name);
     return names;
   }
-
-  FakeFileSystem fs;
-  FakeTerminal terminal;
 };
 
 TEST_F(KeepListName, TheRunTakesTheKeepListUnderTheSpellingTheDirectoryHolds) {
@@ -56,10 +48,9 @@ TEST_F(KeepListName, TheRunTakesTheKeepListUnderTheSpellingTheDirectoryHolds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keepList + " after " + std::to_string(c.before.size()) + " names");
-    fs = FakeFileSystem();
-    SetUp();
+    startAfresh();
     for (const std::string& name : c.before) fs.addFile(name, "old");
-    EXPECT_EQ(runProgram(fs, terminal, noMinimumAge()), 0) << terminal.output;
+    EXPECT_EQ(run(), 0) << terminal.output;
     EXPECT_EQ(otherNames(), c.after);
     for (const std::string& name : c.after)
       EXPECT_EQ(fs.contents(name), name == c.keepList ? padded("A.TIC") : "old") << name;
@@ -72,7 +63,7 @@ TEST_F(KeepListName, TheRunTakesTheKeepListUnderTheSpellingTheDirectoryHolds) {
 TEST_F(KeepListName, AKeepListOfAnotherSpellingLockedElsewhereStopsTheRunWith70) {
   fs.addFile("tiksweep.$$$", padded("OLD.TIC"));
   fs.setLockedElsewhere("tiksweep.$$$", true);
-  EXPECT_EQ(runProgram(fs, terminal, noMinimumAge()), 1);
+  EXPECT_EQ(run(), 1);
   EXPECT_NE(terminal.output.find("\r\nPermission denied in module TIKSWEEP at address "),
             std::string::npos)
       << terminal.output;
@@ -92,7 +83,7 @@ TEST_F(KeepListName, EveryStepOfTheRunReachesTheOneKeepList) {
   fs.addFile("LATE.TIC");
   bool lockedAtTheDeletion = false;
   fs.beforeCall(Request::remove, 1, [&] { lockedAtTheDeletion = fs.lockedByRun("tiksweep.$$$"); });
-  EXPECT_EQ(runProgram(fs, terminal, noMinimumAge()), 0) << terminal.output;
+  EXPECT_EQ(run(), 0) << terminal.output;
   EXPECT_TRUE(lockedAtTheDeletion);
   EXPECT_EQ(fs.contents("tiksweep.$$$"), padded("A.TIC") + padded("LATE.TIC"));
   EXPECT_FALSE(fs.exists("Tiksweep.$$$"));
@@ -102,10 +93,8 @@ TEST_F(KeepListName, EveryStepOfTheRunReachesTheOneKeepList) {
 // A log of that spelling in the queue directory stays the log: were it taken for the keep list,
 // it would be cut and filled with slots.
 TEST_F(KeepListName, TheRunsOwnLogIsNeverTakenForTheKeepList) {
-  FakeSystem system;
-  RunLog log{fs, system};
   ASSERT_FALSE(log.open("tiksweep.$$$").has_value());
-  EXPECT_EQ(runProgram(fs, terminal, noMinimumAge(), &log), 0) << terminal.output;
+  EXPECT_EQ(run({.logged = true}), 0) << terminal.output;
   EXPECT_EQ(fs.contents("Tiksweep.$$$"), padded("A.TIC"));
   const std::string logged = fs.contents("tiksweep.$$$");
   EXPECT_NE(logged.find("deleted ORPHAN.TIC"), std::string::npos) << logged;
