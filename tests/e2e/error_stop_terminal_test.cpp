@@ -47,13 +47,10 @@ TEST(ErrorStopAtTheTerminal, WaitsForOneKeyTypedAfterThePromptAndEndsWithStatus1
     ScratchDir dir;
     makeErrorStopDirectory(dir);
     TmuxPane pane(80, 25);
-    pane.start(testing::paneCommand(pane, true), dir.path());
-    ASSERT_GT(testing::programPid(pane), 0);
     // Held at its first write to the screen, after it took the terminal: these keys come while
     // the run goes on, before the stop asks for one.
-    testing::setOutputFlow(pane, false);
-    testing::letProgramGo(pane);
-    ASSERT_TRUE(testing::waitForRunMode(pane, std::chrono::seconds(10)));
+    int pid = -1;
+    ASSERT_NO_FATAL_FAILURE(testing::startHeldRun(pane, dir.path(), pid));
     pane.typeText("typed during the run");
     for (const char* interrupt : {"C-c", "C-\\", "C-z"}) pane.pressKey(interrupt);
     testing::setOutputFlow(pane, true);

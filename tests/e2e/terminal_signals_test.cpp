@@ -31,25 +31,25 @@ using testing::ScratchDir;
 using testing::setOutputFlow;
 using testing::shellQuote;
 using testing::shows;
+using testing::startHeldRun;
 using testing::TmuxPane;
 using testing::ttySettings;
 using testing::waitForRunMode;
 
-TEST(TerminalSignals, InterruptKeysDuringARunAreKeysAndTheRunEndsNormally) {
-  SKIP_WITHOUT_TMUX();
-  ScratchDir dir;
+// A queue that keeps KEEP.TIC, beside an orphan.
+void makeRunDirectory(const ScratchDir& dir) {
   dir.write("Q-1", "FILE KEEP.TIC\r\n");
   dir.write("KEEP.TIC", "k");
   dir.write("ORPHAN.TIC", "o");
+}
+
+TEST(TerminalSignals, InterruptKeysDuringARunAreKeysAndTheRunEndsNormally) {
+  SKIP_WITHOUT_TMUX();
+  ScratchDir dir;
+  makeRunDirectory(dir);
   TmuxPane pane(80, 25);
-  pane.start(paneCommand(pane, true), dir.path());
-  const int pid = programPid(pane);
-  ASSERT_GT(pid, 0);
-  // Output stopped before the program starts holds the run at its first screen write, after it
-  // has taken the terminal: the keys below reach it while it runs, whatever its speed.
-  setOutputFlow(pane, false);
-  testing::letProgramGo(pane);
-  ASSERT_TRUE(waitForRunMode(pane, std::chrono::seconds(10)));
+  int pid = -1;
+  ASSERT_NO_FATAL_FAILURE(startHeldRun(pane, dir.path(), pid));
   for (const char* key : {"C-c", "C-\\", "C-z"}) pane.pressKey(key);
   pane.typeText("typed during the run");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -77,9 +77,7 @@ TEST(TerminalSignals, InterruptKeysDuringARunAreKeysAndTheRunEndsNormally) {
 TEST(TerminalSignals, ControlSFreezesNothing) {
   SKIP_WITHOUT_TMUX();
   ScratchDir dir;
-  dir.write("Q-1", "FILE KEEP.TIC\r\n");
-  dir.write("KEEP.TIC", "k");
-  dir.write("ORPHAN.TIC", "o");
+  makeRunDirectory(dir);
   TmuxPane pane(80, 25);
   pane.start(paneCommand(pane, true), dir.path());
   ASSERT_GT(programPid(pane), 0);
@@ -97,16 +95,10 @@ TEST(TerminalSignals, ControlSFreezesNothing) {
 TEST(TerminalSignals, ATerminationSignalEndsARunHeldByStoppedOutput) {
   SKIP_WITHOUT_TMUX();
   ScratchDir dir;
-  dir.write("Q-1", "FILE KEEP.TIC\r\n");
-  dir.write("KEEP.TIC", "k");
-  dir.write("ORPHAN.TIC", "o");
+  makeRunDirectory(dir);
   TmuxPane pane(80, 25);
-  pane.start(paneCommand(pane, true), dir.path());
-  const int pid = programPid(pane);
-  ASSERT_GT(pid, 0);
-  setOutputFlow(pane, false);
-  testing::letProgramGo(pane);
-  ASSERT_TRUE(waitForRunMode(pane, std::chrono::seconds(10)));
+  int pid = -1;
+  ASSERT_NO_FATAL_FAILURE(startHeldRun(pane, dir.path(), pid));
   pane.pressKey("C-s");
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_TRUE(testing::waitForEnd(pid, std::chrono::seconds(10))) << "the program hangs in its signal handler";
@@ -165,9 +157,7 @@ TEST(TerminalSignals, ARunStartedInTheBackgroundWritesPlainLinesAndLeavesTheTerm
   for (const bool errorStop : {false, true}) {
     SCOPED_TRACE(errorStop ? "error stop" : "normal end");
     ScratchDir dir;
-    dir.write("Q-1", "FILE KEEP.TIC\r\n");
-    dir.write("KEEP.TIC", "k");
-    dir.write("ORPHAN.TIC", "o");
+    makeRunDirectory(dir);
     if (errorStop) dir.makeSymlink("Tiksweep.$$$", "elsewhere");
     TmuxPane pane(80, 25);
     // Job control on, so the run gets a process group of its own in the background.
@@ -223,9 +213,7 @@ TEST(TerminalSignals, ATerminationSignalBetweenFramesLeavesTheCursorWhereTheRepo
   SKIP_WITHOUT_TMUX();
   if (testing::runIn(ScratchDir().path(), "strace -V").status != 0) GTEST_SKIP() << "no strace";
   ScratchDir dir;
-  dir.write("Q-1", "FILE KEEP.TIC\r\n");
-  dir.write("KEEP.TIC", "k");
-  dir.write("ORPHAN.TIC", "o");
+  makeRunDirectory(dir);
   TmuxPane pane(80, 25);
   // The deletion is held up, so the run waits right after the frame of its DELETING line; the
   // signal ends it as soon as the held request returns.

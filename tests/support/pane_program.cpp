@@ -47,6 +47,15 @@ int programPid(const TmuxPane& pane) {
   return std::atoi(runIn(pane.scratch(), "cat pid").out.c_str());
 }
 
+void startHeldRun(TmuxPane& pane, const std::string& workingDirectory, int& pid) {
+  pane.start(paneCommand(pane, true), workingDirectory);
+  pid = programPid(pane);
+  ASSERT_GT(pid, 0);
+  setOutputFlow(pane, false);
+  letProgramGo(pane);
+  ASSERT_TRUE(waitForRunMode(pane, std::chrono::seconds(10)));
+}
+
 std::string unreadInput(const TmuxPane& pane) { return runIn(pane.scratch(), "cat unread").out; }
 
 bool waitForRunMode(const TmuxPane& pane, std::chrono::milliseconds timeout) {

@@ -24,6 +24,12 @@ std::string paneCommand(const TmuxPane& pane, bool waitForGo);
 void letProgramGo(const TmuxPane& pane);
 // The program's process number; -1 when it was not written within 10 s.
 int programPid(const TmuxPane& pane);
+// Starts the program on workingDirectory in the pane and holds it at its first screen write,
+// after it has taken the terminal: output stopped before the program starts keeps it there, so
+// whatever the test does next reaches it while it runs, whatever its speed. Sets pid to the
+// program's. Call it under ASSERT_NO_FATAL_FAILURE; the output stays stopped until the test
+// lets it flow.
+void startHeldRun(TmuxPane& pane, const std::string& workingDirectory, int& pid);
 // What the program left unread on its terminal.
 std::string unreadInput(const TmuxPane& pane);
 
