@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "support/expected_report.h"
 #include "support/pane_program.h"
@@ -56,7 +55,10 @@ TEST(ErrorStopAtTheTerminal, WaitsForOneKeyTypedAfterThePromptAndEndsWithStatus1
     testing::setOutputFlow(pane, true);
 
     ASSERT_TRUE(pane.waitForText("Hit any key to return to system"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    // A read that found a key typed before the prompt would return at once: a wait that blocks
+    // proves they were dropped.
+    EXPECT_TRUE(testing::waitForKeyWait(pid, std::chrono::seconds(20)))
+        << "a key typed before the prompt must not end the wait";
     EXPECT_FALSE(pane.exited()) << "a key typed before the prompt must not end the wait";
     const testing::ShownCells waiting = pane.capture();
     // Row 4 is where the banner left the cursor: the report begins on a line of its own, in
@@ -94,6 +96,8 @@ TEST(ErrorStopAtTheTerminal, AnotherRunCanWorkWhileTheStopWaitsForItsKey) {
   dir.write("ORPHAN.TIC", "o");
   TmuxPane pane(80, 25);
   pane.start(testing::paneCommand(pane, false), dir.path());
+  const int pid = testing::programPid(pane);
+  ASSERT_GT(pid, 0);
   ASSERT_TRUE(pane.waitForText("Hit any key to return to system"));
   std::filesystem::remove(dir.file("Q-0001.OUTBOUND"));
   const testing::ProgramResult second = testing::runBinary(dir.path(), {.arguments = {testing::kNoMinimumAge}});
@@ -101,7 +105,7 @@ TEST(ErrorStopAtTheTerminal, AnotherRunCanWorkWhileTheStopWaitsForItsKey) {
   EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
   EXPECT_FALSE(pane.exited());
   // A key typed during the pause before the wait would be dropped.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  ASSERT_TRUE(testing::waitForKeyWait(pid, std::chrono::seconds(20)));
   pane.typeText("q");
   ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10)));
   EXPECT_EQ(pane.exitStatus(), 1);

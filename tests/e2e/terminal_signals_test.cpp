@@ -14,7 +14,6 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "support/pane_program.h"
 #include "support/program_run.h"
@@ -50,9 +49,14 @@ TEST(TerminalSignals, InterruptKeysDuringARunAreKeysAndTheRunEndsNormally) {
   TmuxPane pane(80, 25);
   int pid = -1;
   ASSERT_NO_FATAL_FAILURE(startHeldRun(pane, dir.path(), pid));
+  const std::string typed = "typed during the run";
   for (const char* key : {"C-c", "C-\\", "C-z"}) pane.pressKey(key);
-  pane.typeText("typed during the run");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  pane.typeText(typed);
+  // A key the terminal took for a signal would never be left unread on it: once all are, any
+  // harm they could do is done.
+  EXPECT_TRUE(testing::waitForUnreadBytes(pane, 3 + static_cast<int>(typed.size()),
+                                          std::chrono::seconds(20)))
+      << "the interrupt keys must reach the terminal as keys";
   EXPECT_FALSE(pane.exited()) << "the run must still be held at its first write";
   EXPECT_EQ(kill(pid, 0), 0) << "no key may end or stop the run";
   EXPECT_NE(processState(pid), 'T');
@@ -143,7 +147,9 @@ TEST(TerminalSignals, AStopSignalHandsTheTerminalBackUntilTheProgramIsContinued)
   std::ofstream(s + "/continue").close();
   ASSERT_TRUE(waitForRunMode(pane, std::chrono::seconds(10)));
   EXPECT_NE(processState(pid), 'T');
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The key must come once the continued program reads again, not while it is retaking the
+  // terminal.
+  ASSERT_TRUE(testing::waitForKeyWait(pid, std::chrono::seconds(20)));
   pane.typeText("k");
   ASSERT_TRUE(pane.waitForExit(std::chrono::seconds(10)));
   EXPECT_EQ(pane.exitStatus(), 1);

@@ -3,11 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -15,19 +16,6 @@
 #include "support/program_run.h"
 
 namespace tiksweep::testing {
-
-namespace {
-
-bool waitForFile(const std::string& path, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!std::filesystem::exists(path)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string paneCommand(const TmuxPane& pane, bool waitForGo) {
   const std::string s = pane.scratch();
@@ -42,9 +30,17 @@ std::string paneCommand(const TmuxPane& pane, bool waitForGo) {
 void letProgramGo(const TmuxPane& pane) { std::ofstream(pane.scratch() + "/go").close(); }
 
 int programPid(const TmuxPane& pane) {
-  if (!waitForFile(pane.scratch() + "/pid", std::chrono::seconds(10))) return -1;
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the shell writes it whole
-  return std::atoi(runIn(pane.scratch(), "cat pid").out.c_str());
+  const std::string path = pane.scratch() + "/pid";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    // The shell makes the file before it writes the number: the number is whole once the
+    // line end after it is there.
+    std::ifstream file(path);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!text.empty() && text.back() == '\n') return std::atoi(text.c_str());
+    if (std::chrono::steady_clock::now() > deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 void startHeldRun(TmuxPane& pane, const std::string& workingDirectory, int& pid) {
@@ -77,6 +73,43 @@ void setOutputFlow(const TmuxPane& pane, bool flowing) {
 
 std::string ttySettings(const TmuxPane& pane) {
   return runIn("/", "stty -a -F " + shellQuote(pane.format("#{pane_tty}"))).out;
+}
+
+bool waitForUnreadBytes(const TmuxPane& pane, int count, std::chrono::milliseconds timeout) {
+  const std::string tty = pane.format("#{pane_tty}");
+  const int descriptor = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  bool arrived = false;
+  for (;;) {
+    int unread = 0;
+    if (ioctl(descriptor, FIONREAD, &unread) == 0 && unread >= count) {
+      arrived = true;
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  close(descriptor);
+  return arrived;
+}
+
+bool waitForKeyWait(int pid, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (kill(pid, 0) != 0 || processState(pid) == 'Z') return false;
+    // A process blocked in a system call shows its number and arguments there; a running one
+    // shows "running". Only a read of descriptor 0 that blocks is the wait for a key: a read
+    // that finds a key already typed returns at once.
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    std::string firstArgument;
+    if (file >> number >> firstArgument && number == SYS_read && firstArgument == "0x0" &&
+        processState(pid) == 'S')
+      return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 char processState(int pid) {

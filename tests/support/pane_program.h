@@ -39,6 +39,13 @@ bool waitForRunMode(const TmuxPane& pane, std::chrono::milliseconds timeout);
 void setOutputFlow(const TmuxPane& pane, bool flowing);
 // `stty -a` of the pane's terminal now.
 std::string ttySettings(const TmuxPane& pane);
+// Whether the pane's terminal holds at least count bytes typed and not yet read, within
+// timeout. Keys the program takes as signals never get there, so once they have, whatever
+// the keys could have done to the program has been done.
+bool waitForUnreadBytes(const TmuxPane& pane, int count, std::chrono::milliseconds timeout);
+// Whether the process waits in a read of its standard input within timeout: a key typed from
+// then on is the one it reads. False at once when the process has ended.
+bool waitForKeyWait(int pid, std::chrono::milliseconds timeout);
 
 // The process's state letter from /proc: 'T' while it is stopped.
 char processState(int pid);
