@@ -5,22 +5,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/mapped_failures.h"
+
 namespace tiksweep {
 namespace {
 
-struct Case {
-  int error;
-  FailedRequest request;
-  MappedFailure expected;
-};
-
-MappedFailure dos(std::uint16_t code, std::uint16_t extended = 0) {
-  return {RequestStatus::failure(code), extended != 0 ? extended : code};
-}
-
-MappedFailure device(std::uint8_t code) {
-  return {RequestStatus::criticalError(code), static_cast<std::uint16_t>(19 + code)};
-}
+using Case = testing::MappingCase<int>;
+using testing::device;
+using testing::dos;
 
 TEST(ErrnoMapping, GivesEachFailureItsDosMeaning) {
   using R = FailedRequest;
@@ -83,14 +75,7 @@ TEST(ErrnoMapping, GivesEachFailureItsDosMeaning) {
 }
 
 TEST(ErrnoMapping, NoMappedFailureIsASuccessOrAnUnknownCriticalCode) {
-  for (int error = 1; error < 140; ++error)
-    for (int request = 0; request <= static_cast<int>(FailedRequest::attributes); ++request) {
-      const MappedFailure mapped = mapErrno(error, static_cast<FailedRequest>(request));
-      EXPECT_FALSE(mapped.status.ok()) << error;
-      if (mapped.status.critical) {
-        EXPECT_LE(mapped.status.criticalCode, 12) << error;
-      }
-    }
+  testing::expectEveryMappingAFailure<int>(1, 140, mapErrno);
 }
 
 TEST(ErrnoMapping, AFullDiskShortensAWriteInsteadOfFailingIt) {

@@ -6,22 +6,14 @@
 
 #include <string>
 
+#include "support/mapped_failures.h"
+
 namespace tiksweep {
 namespace {
 
-struct Case {
-  DWORD error;
-  FailedRequest request;
-  MappedFailure expected;
-};
-
-MappedFailure dos(std::uint16_t code, std::uint16_t extended = 0) {
-  return {RequestStatus::failure(code), extended != 0 ? extended : code};
-}
-
-MappedFailure device(std::uint8_t code) {
-  return {RequestStatus::criticalError(code), static_cast<std::uint16_t>(19 + code)};
-}
+using Case = testing::MappingCase<DWORD>;
+using testing::device;
+using testing::dos;
 
 TEST(Win32ErrorMapping, GivesEachFailureItsDosMeaning) {
   using R = FailedRequest;
@@ -127,14 +119,7 @@ TEST(Win32ErrorMapping, GivesEachFailureItsDosMeaning) {
 }
 
 TEST(Win32ErrorMapping, NoMappedFailureIsASuccessOrAnUnknownCriticalCode) {
-  for (std::uint32_t error = 0; error < 2000; ++error)
-    for (int request = 0; request <= static_cast<int>(FailedRequest::attributes); ++request) {
-      const MappedFailure mapped = mapWin32Error(error, static_cast<FailedRequest>(request));
-      EXPECT_FALSE(mapped.status.ok()) << error;
-      if (mapped.status.critical) {
-        EXPECT_LE(mapped.status.criticalCode, 12) << error;
-      }
-    }
+  testing::expectEveryMappingAFailure<std::uint32_t>(0, 2000, mapWin32Error);
 }
 
 TEST(Win32ErrorMapping, AFullDiskShortensAWriteInsteadOfFailingIt) {
