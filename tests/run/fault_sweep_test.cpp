@@ -437,147 +437,209 @@ std::string nthOrphan(const Fixture& fixture, int nth) {
   return {};
 }
 
+// What a fault leads to, as the table below gives it; expectedOutcome() makes it the outcome
+// for one fixture and one call.
+struct Then {
+  enum class Kind {
+    clean,                      // the run ends as a clean one
+    stop,                       // an error stop with message, before any deletion
+    keepListCut,                // an error stop, the keep list some first bytes of its own
+    diskFull,                   // an error stop, the keep list what the disk took of it
+    stopAfterEarlierDeletions,  // an error stop after the deletions before the call's
+    readAgainLater,             // the call's queue file is read by the look before a deletion
+    allReadAgainLater,          // so is every queue file, in the same order
+    emptyQueue,
+    noTicFiles,
+    noneListed,                 // the sweep shows every slot, each empty, and deletes nothing
+    listingCutShort,            // the sweep over the TIC files listed before the call
+    deletionFailed,             // the call's orphan stays, the sweep goes on, exit status 1
+    gone,                       // the call's orphan is no longer there: nothing failed
+    inUse,                      // another program holds the call's orphan: spared, no failure
+  };
+  Kind kind;
+  const char* message = "";
+};
+
+// The messages of the error stops.
+constexpr char kAccessError[] = "Path/File access error";
+constexpr char kPermissionDenied[] = "Permission denied";
+constexpr char kDeviceUnavailable[] = "Device unavailable";
+constexpr char kFileNotFound[] = "File not found";
+constexpr char kDiskNotReady[] = "Disk not ready";
+
+constexpr Then kClean{Then::Kind::clean};
+constexpr Then stopWith(const char* message) { return {Then::Kind::stop, message}; }
+
+// What a fault of each status leads to at a call serving role. A short write is tried only at
+// the keep list's first write; anywhere else it would read as access denied.
+struct RoleExpectation {
+  Role role;
+  Then accessDenied, fileNotFound, sharingViolation, critical;
+  Then shortWrite = accessDenied;
+};
+
+// Families of rows that differ only in their role. A refused transfer: a sharing violation is
+// told apart, every other failure is an access error.
+constexpr RoleExpectation transferFailed(Role role) {
+  return {role, stopWith(kAccessError), stopWith(kAccessError), stopWith(kPermissionDenied),
+          stopWith(kAccessError)};
+}
+// A file that cannot be reached at all.
+constexpr RoleExpectation openFailed(Role role, Then fileNotFound) {
+  return {role, stopWith(kAccessError), fileNotFound, stopWith(kPermissionDenied),
+          stopWith(kDeviceUnavailable)};
+}
+// A search that must read on to its end: any failure is a stop in its own words.
+constexpr RoleExpectation searchCutShort(Role role) {
+  return {role, stopWith(kAccessError), stopWith(kFileNotFound), stopWith(kAccessError),
+          stopWith(kDiskNotReady)};
+}
+// A search's first call, where finding nothing is an answer.
+constexpr RoleExpectation searchStart(Role role, Then nothingFound) {
+  return {role, stopWith(kAccessError), nothingFound, stopWith(kAccessError),
+          stopWith(kDiskNotReady)};
+}
+// A step whose times cannot be read: a file not there is none that changed; anything else is a
+// failure of the platform.
+constexpr RoleExpectation timesFailed(Role role, Then::Kind failure = Then::Kind::stop) {
+  const auto with = [failure](const char* message) { return Then{failure, message}; };
+  return {role, with(kAccessError), kClean, with(kAccessError), with(kDiskNotReady)};
+}
+constexpr RoleExpectation alwaysClean(Role role) { return {role, kClean, kClean, kClean, kClean}; }
+constexpr RoleExpectation always(Role role, Then then) { return {role, then, then, then, then}; }
+
+constexpr RoleExpectation kExpectations[] = {
+    // No other spelling is there: a search that fails only leaves the name as it is.
+    alwaysClean(Role::keepListSpellings),
+    // A keep list that is not there is simply created.
+    openFailed(Role::keepListOpenForLock, kClean),
+    // The lock made the list: the create that follows an open that did not find it finds it
+    // there, and the list is opened again, as it is when another process made it meanwhile.
+    openFailed(Role::keepListOpenForOutput, kClean),
+    // A queue file that is gone protects nothing and is passed over; this one is still there,
+    // so the look at the queue before the first deletion finds it unread and reads it.
+    openFailed(Role::queueOpen, {Then::Kind::readAgainLater}),
+    openFailed(Role::keepListCreate, stopWith(kFileNotFound)),
+    transferFailed(Role::keepListLock),
+    transferFailed(Role::keepListTouch),
+    // A run that cannot tell whether letter case matters could not tell which names are one.
+    transferFailed(Role::keepListLetterCase),
+    transferFailed(Role::queueRead),
+    transferFailed(Role::queueClose),
+    transferFailed(Role::keepListClose),
+    {Role::keepListTruncate, {Then::Kind::keepListCut, kAccessError},
+     {Then::Kind::keepListCut, kAccessError}, {Then::Kind::keepListCut, kPermissionDenied},
+     {Then::Kind::keepListCut, kAccessError}, {Then::Kind::diskFull, "Disk full"}},
+    {Role::keepListWrite, {Then::Kind::keepListCut, kAccessError},
+     {Then::Kind::keepListCut, kAccessError}, {Then::Kind::keepListCut, kPermissionDenied},
+     {Then::Kind::keepListCut, kAccessError}, {Then::Kind::diskFull, "Disk full"}},
+    always(Role::keepListSeek, stopWith("Bad record number")),
+    // The file services' own codes: a sharing violation has a code without a message text.
+    {Role::keepListOpenForSweep, stopWith(kAccessError), stopWith(kFileNotFound),
+     stopWith("Unprintable error"), stopWith(kDiskNotReady)},
+    searchCutShort(Role::keepListReadForSweep),
+    // The list is loaded whole by then; the run does not look at the close.
+    alwaysClean(Role::keepListCloseForSweep),
+    // A search that finds nothing is an empty queue, or no TIC files; a search that fails is no
+    // such thing, and the run says what failed.
+    searchStart(Role::queueCountFirst, {Then::Kind::emptyQueue}),
+    searchStart(Role::ticCountFirst, {Then::Kind::noTicFiles}),
+    // Only "no more files" ends a count. One cut short by a failure would leave queue files
+    // unscanned and the TIC files they name unprotected, so the run stops instead.
+    searchCutShort(Role::queueCountNext),
+    searchCutShort(Role::ticCountNext),
+    // Nothing found: every queue file went since the count, so none is scanned; the look before
+    // the first deletion finds them all unread and reads them, in the same order.
+    searchStart(Role::queueListFirst, {Then::Kind::allReadAgainLater}),
+    // The listing must be read whole, or queue files would go unscanned.
+    searchCutShort(Role::queueListNext),
+    // Every slot stays zero: each is shown for deletion, and no such file exists.
+    always(Role::ticListFirst, {Then::Kind::noneListed}),
+    always(Role::ticListNext, {Then::Kind::listingCutShort}),
+    // The file stays and the sweep goes on. A file another program holds is in use and one the
+    // opening did not find is gone: neither is a failure; anything else is.
+    {Role::ticOpenForRemoval, {Then::Kind::deletionFailed}, {Then::Kind::gone},
+     {Then::Kind::inUse}, {Then::Kind::deletionFailed}},
+    // The sweep goes on; the exit status tells that one deletion failed. A file the request did
+    // not find is gone already: nothing failed.
+    {Role::ticRemove, {Then::Kind::deletionFailed}, {Then::Kind::gone},
+     {Then::Kind::deletionFailed}, {Then::Kind::deletionFailed}},
+    // A file that is gone is no new file: it is shown and its deletion asked for, as ever. One
+    // whose times cannot be read might be new, so the run stops before it.
+    timesFailed(Role::ticTimes, Then::Kind::stopAfterEarlierDeletions),
+    // Nothing found: the queue has gone since it was read, and names nothing new.
+    searchStart(Role::queueRelistFirst, kClean),
+    // The second look must see the whole queue, or it cannot tell that nothing changed.
+    searchCutShort(Role::queueRelistNext),
+    // A queue file that has gone since it was read names nothing new.
+    timesFailed(Role::queueStatus),
+    // Without it the read cannot tell whether it saw the whole file.
+    transferFailed(Role::queueReadStatus),
+    alwaysClean(Role::keepListLockClose),
+    alwaysClean(Role::other),
+};
+
 // The outcome one fault must lead to.
 Outcome expectedOutcome(const Fixture& fixture, const Fault& fault) {
-  const Status s = fault.status;
-  const bool critical = s == Status::critical;
-  const bool sharing = s == Status::sharingViolation;
-  const bool notFound = s == Status::fileNotFound;
+  const auto row = std::find_if(
+      std::begin(kExpectations), std::end(kExpectations),
+      [&](const RoleExpectation& candidate) { return candidate.role == fault.call.role; });
+  if (row == std::end(kExpectations)) {
+    ADD_FAILURE() << "no expectation for the role of " << fault.describe();
+    return Outcome{};
+  }
+  const Then then = fault.status == Status::accessDenied       ? row->accessDenied
+                    : fault.status == Status::fileNotFound     ? row->fileNotFound
+                    : fault.status == Status::sharingViolation ? row->sharingViolation
+                    : fault.status == Status::critical         ? row->critical
+                                                               : row->shortWrite;
   const int ticFiles = static_cast<int>(fixture.ticFiles.size());
-  // A refused transfer: a sharing violation is told apart, every other failure is an access error.
-  const std::string transferFailed = sharing ? "Permission denied" : "Path/File access error";
-  // A file that cannot be reached at all.
-  const std::string openFailed = critical   ? "Device unavailable"
-                                 : sharing  ? "Permission denied"
-                                 : notFound ? "File not found"
-                                            : "Path/File access error";
-  // A step whose times cannot be read: not there, or a failure of the platform.
-  const std::string timesFailed = critical ? "Disk not ready" : "Path/File access error";
-  switch (fault.call.role) {
-    case Role::keepListSpellings:
-      // No other spelling is there: a search that fails only leaves the name as it is.
+  const int ordinal = fault.call.ordinal;
+  switch (then.kind) {
+    case Then::Kind::clean:
       return Outcome{};
-    case Role::keepListOpenForLock:
-      // A keep list that is not there is simply created.
-      return notFound ? Outcome{} : stop(openFailed);
-    case Role::keepListOpenForOutput:
-      // The lock made the list: the create that follows an open that did not find it finds it
-      // there, and the list is opened again, as it is when another process made it meanwhile.
-      return notFound ? Outcome{} : stop(openFailed);
-    case Role::queueOpen:
-      // A queue file that is gone protects nothing and is passed over; this one is still there,
-      // so the look at the queue before the first deletion finds it unread and reads it.
-      return notFound ? readAgainLater(fixture, fault.call.subject) : stop(openFailed);
-    case Role::keepListCreate:
-      return stop(openFailed);
-    case Role::keepListLock:
-    case Role::keepListTouch:
-    // A run that cannot tell whether letter case matters could not tell which names are one.
-    case Role::keepListLetterCase:
-      return stop(transferFailed);
-    case Role::queueRead:
-    case Role::queueClose:
-    case Role::keepListClose:
-      return stop(transferFailed);
-    case Role::keepListTruncate:
-    case Role::keepListWrite: {
-      Outcome outcome = stop(s == Status::shortWrite ? "Disk full" : transferFailed);
+    case Then::Kind::stop:
+      return stop(then.message);
+    case Then::Kind::keepListCut:
+    case Then::Kind::diskFull: {
+      Outcome outcome = stop(then.message);
       outcome.wholeSlots = false;
-      if (s == Status::shortWrite) outcome.keepListBytes = fault.capacity;
+      if (then.kind == Then::Kind::diskFull) outcome.keepListBytes = fault.capacity;
       return outcome;
     }
-    case Role::keepListSeek:
-      return stop("Bad record number");
-    case Role::keepListOpenForSweep: {
-      // The file services' own codes: a sharing violation has a code without a message text.
-      if (critical) return stop("Disk not ready");
-      if (sharing) return stop("Unprintable error");
-      return stop(notFound ? "File not found" : "Path/File access error");
+    case Then::Kind::stopAfterEarlierDeletions: {
+      Outcome outcome = stop(then.message);
+      outcome.removed = orphansBefore(fixture, ordinal);
+      return outcome;
     }
-    case Role::keepListReadForSweep:
-      if (critical) return stop("Disk not ready");
-      return stop(notFound ? "File not found" : "Path/File access error");
-    case Role::keepListCloseForSweep:
-      // The list is loaded whole by then; the run does not look at the close.
-      return Outcome{};
-    case Role::queueCountFirst:
-    case Role::ticCountFirst: {
-      // A search that finds nothing is an empty queue, or no TIC files; a search that fails is
-      // no such thing, and the run says what failed.
-      if (critical) return stop("Disk not ready");
-      if (!notFound) return stop("Path/File access error");
+    case Then::Kind::readAgainLater:
+      return readAgainLater(fixture, fault.call.subject);
+    case Then::Kind::allReadAgainLater: {
+      Outcome outcome = totals(fixture, ticFiles, ticFiles);
+      outcome.keepList = appendedByLook("", fixture.keepList);
+      return outcome;
+    }
+    case Then::Kind::emptyQueue:
+    case Then::Kind::noTicFiles: {
       Outcome outcome;
-      outcome.end = fault.call.role == Role::queueCountFirst ? Outcome::End::emptyQueue
-                                                             : Outcome::End::noTicFiles;
+      outcome.end =
+          then.kind == Then::Kind::emptyQueue ? Outcome::End::emptyQueue : Outcome::End::noTicFiles;
       return outcome;
     }
-    case Role::queueCountNext:
-    case Role::ticCountNext:
-      // Only "no more files" ends a count. One cut short by a failure would leave queue files
-      // unscanned and the TIC files they name unprotected, so the run stops instead.
-      if (critical) return stop("Disk not ready");
-      return stop(notFound ? "File not found" : "Path/File access error");
-    case Role::queueListFirst:
-      // Nothing found: every queue file went since the count, so none is scanned; the look
-      // before the first deletion finds them all unread and reads them, in the same order.
-      if (notFound) {
-        Outcome outcome = totals(fixture, ticFiles, ticFiles);
-        outcome.keepList = appendedByLook("", fixture.keepList);
-        return outcome;
-      }
-      if (critical) return stop("Disk not ready");
-      return stop("Path/File access error");
-    case Role::queueListNext:
-      // The listing must be read whole, or queue files would go unscanned.
-      if (critical) return stop("Disk not ready");
-      return stop(notFound ? "File not found" : "Path/File access error");
-    case Role::ticListFirst:
-      // Every slot stays zero: each is shown for deletion, and no such file exists.
+    case Then::Kind::noneListed:
       return totals(fixture, ticFiles, 0);
-    case Role::ticListNext:
-      if (fault.call.ordinal == fault.call.ofSearch) return Outcome{};
-      return totals(fixture, ticFiles, fault.call.ordinal);
-    case Role::ticOpenForRemoval: {
-      // The file stays and the sweep goes on. A file another program holds is in use and one
-      // the opening did not find is gone: neither is a failure; anything else is.
-      Outcome outcome = totals(fixture, ticFiles, ticFiles, nthOrphan(fixture, fault.call.ordinal));
-      outcome.status = sharing || notFound ? 0 : 1;
-      if (sharing) outcome.spared = 1;
+    case Then::Kind::listingCutShort:
+      // The last find next is the one that finds no more files: failing it ends the same listing.
+      if (ordinal == fault.call.ofSearch) return Outcome{};
+      return totals(fixture, ticFiles, ordinal);
+    case Then::Kind::deletionFailed:
+    case Then::Kind::gone:
+    case Then::Kind::inUse: {
+      Outcome outcome = totals(fixture, ticFiles, ticFiles, nthOrphan(fixture, ordinal));
+      outcome.status = then.kind == Then::Kind::deletionFailed ? 1 : 0;
+      if (then.kind == Then::Kind::inUse) outcome.spared = 1;
       return outcome;
     }
-    case Role::ticRemove: {
-      // The sweep goes on; the exit status tells that one deletion failed. A file the request
-      // did not find is gone already: nothing failed.
-      Outcome outcome = totals(fixture, ticFiles, ticFiles, nthOrphan(fixture, fault.call.ordinal));
-      outcome.status = notFound ? 0 : 1;
-      return outcome;
-    }
-    case Role::ticTimes: {
-      // A file that is gone is no new file: it is shown and its deletion asked for, as ever.
-      // One whose times cannot be read might be new, so the run stops before it.
-      if (notFound) return Outcome{};
-      Outcome outcome = stop(timesFailed);
-      outcome.removed = orphansBefore(fixture, fault.call.ordinal);
-      return outcome;
-    }
-    case Role::queueRelistFirst:
-      // Nothing found: the queue has gone since it was read, and names nothing new.
-      if (notFound) return Outcome{};
-      if (critical) return stop("Disk not ready");
-      return stop("Path/File access error");
-    case Role::queueRelistNext:
-      // The second look must see the whole queue, or it cannot tell that nothing changed.
-      if (critical) return stop("Disk not ready");
-      return stop(notFound ? "File not found" : "Path/File access error");
-    case Role::queueStatus:
-      // A queue file that has gone since it was read names nothing new.
-      return notFound ? Outcome{} : stop(timesFailed);
-    case Role::queueReadStatus:
-      // Without it the read cannot tell whether it saw the whole file.
-      return stop(transferFailed);
-    case Role::keepListLockClose:
-    case Role::other:
-      break;
   }
   return Outcome{};
 }

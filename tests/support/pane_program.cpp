@@ -36,7 +36,8 @@ int programPid(const TmuxPane& pane) {
     // The shell makes the file before it writes the number: the number is whole once the
     // line end after it is there.
     std::ifstream file(path);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     if (!text.empty() && text.back() == '\n') return std::atoi(text.c_str());
     if (std::chrono::steady_clock::now() > deadline) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
