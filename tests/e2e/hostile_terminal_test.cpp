@@ -13,15 +13,15 @@
 #include "support/expected_report.h"
 #include "support/name_slots.h"
 #include "support/program_run.h"
+#include "support/report_screens.h"
 #include "support/screen_cells.h"
 #include "support/tmux_pane.h"
 
 namespace tiksweep {
 namespace {
 
-using testing::kBannerCopyrightLine;
-using testing::kBannerTitleLine;
 using testing::padded;
+using testing::rowsAfterTheQueuePhase;
 using testing::ScratchDir;
 using testing::shellQuote;
 using testing::TmuxPane;
@@ -72,26 +72,18 @@ HostileRun glyphRun() {
   run.keptNames.push_back(all);
   // Each name is written over the last on row 12 from column 38, so only tails stay there; the
   // last is pushed to row 13, where its padding fills rows 13 and 14 before the attacks come.
-  run.screen.text = {
-      kBannerTitleLine,
-      kBannerCopyrightLine,
-      "",
-      "",
-      "",
-      "",
-      "",
+  run.screen.text = rowsAfterTheQueuePhase(
       "                    Number of Queue Records =  1",
-      "",
       "                    Processing Queue Record Q-1",
-      "",
-      "                      Total Tics          =  2           ⌂.TIC",
-      "pppppppppppppppppppp  Number Deleted      =  1 ppppppppppppppppppppppppppppppppp",
-      "pppppppppppppppppppp  Number of Tics Kept =  8 ppppppppppppppppppppppppppppppppp",
-      "←[2J←[31mRED.TIC←]0;pwned by BELT1.TIC←]2;pwned by ST←\\T2.TIC←[?1049h←[?1000h←[?",
-      "1006h←[4h←=←[?1h←[?7l←[?6hMODES.TICÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼",
-      "¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ",
-      "²■\u00A0.TIC☺☻♥♦♣♠◘♫☼►◄↕‼¶§▬↨↑↓←⌂.TIC",
-  };
+      {
+          "                      Total Tics          =  2           ⌂.TIC",
+          "pppppppppppppppppppp  Number Deleted      =  1 ppppppppppppppppppppppppppppppppp",
+          "pppppppppppppppppppp  Number of Tics Kept =  8 ppppppppppppppppppppppppppppppppp",
+          "←[2J←[31mRED.TIC←]0;pwned by BELT1.TIC←]2;pwned by ST←\\T2.TIC←[?1049h←[?1000h←[?",
+          "1006h←[4h←=←[?1h←[?7l←[?6hMODES.TICÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼",
+          "¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ",
+          "²■\u00A0.TIC☺☻♥♦♣♠◘♫☼►◄↕‼¶§▬↨↑↓←⌂.TIC",
+      });
   return run;
 }
 

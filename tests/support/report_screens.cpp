@@ -11,6 +11,16 @@ LiteralScreen emptyQueueScreen(int rows) {
   return screen;
 }
 
+std::vector<std::string> rowsAfterTheQueuePhase(const std::string& countRow,
+                                                const std::string& processingRow,
+                                                const std::vector<std::string>& fromRow12) {
+  std::vector<std::string> rows = {
+      kBannerTitleLine, kBannerCopyrightLine, "", "", "", "", "", countRow, "", processingRow, "",
+  };
+  rows.insert(rows.end(), fromRow12.begin(), fromRow12.end());
+  return rows;
+}
+
 const WholeRun& roadOfOneRun() {
   static const WholeRun kRun = [] {
     WholeRun run;
@@ -22,39 +32,23 @@ const WholeRun& roadOfOneRun() {
         {"ORPHAN.TIC", "t"},
         {"OLD.TIC", "t"},
     };
-    run.atFirstDeletion.text = {
-        kBannerTitleLine,
-        kBannerCopyrightLine,
-        "",
-        "",
-        "",
-        "",
-        "",
-        "                    Number of Queue Records =  2 ",
-        "",
-        "                    Processing Queue Record Q-0002.OUT  ",
-        "",
-        "                    DELETING TIC File ORPHAN.TIC  is the queued one",
-        "ABCDEFGH.TIC xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
-    };
+    const std::string countRow = "                    Number of Queue Records =  2 ";
+    const std::string processingRow = "                    Processing Queue Record Q-0002.OUT  ";
+    run.atFirstDeletion.text = rowsAfterTheQueuePhase(
+        countRow, processingRow,
+        {
+            "                    DELETING TIC File ORPHAN.TIC  is the queued one",
+            "ABCDEFGH.TIC xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+        });
     // "DELETING" in blue on light grey.
     run.atFirstDeletion.runs = {{12, 21, 28, 4, 7}};
-    run.atEnd.text = {
-        kBannerTitleLine,
-        kBannerCopyrightLine,
-        "",
-        "",
-        "",
-        "",
-        "",
-        "                    Number of Queue Records =  2 ",
-        "",
-        "                    Processing Queue Record Q-0002.OUT  ",
-        "",
-        "                      Total Tics          =  4           queued one",
-        "ABCDEFGH.TIC xxxxxxx  Number Deleted      =  2 ",
-        "                      Number of Tics Kept =  4 ",
-    };
+    run.atEnd.text = rowsAfterTheQueuePhase(
+        countRow, processingRow,
+        {
+            "                      Total Tics          =  4           queued one",
+            "ABCDEFGH.TIC xxxxxxx  Number Deleted      =  2 ",
+            "                      Number of Tics Kept =  4 ",
+        });
     return run;
   }();
   return kRun;
