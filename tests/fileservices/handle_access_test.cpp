@@ -167,17 +167,21 @@ TEST_F(FakeHandleTest, FileCloseProtectsTheStandardStreamsAndRefusesAClosedHandl
   EXPECT_EQ(state.errorCode, 25);
 }
 
+// A name given to a deletion, the failure the platform is to give for it if any, and the code
+// the file services must leave; for an opening for a deletion, the target it must fill in too.
+struct DeletionCase {
+  const char* what;
+  std::string name;
+  std::optional<RequestStatus> injected;
+  std::uint16_t code;
+  RemovalTarget target = {};
+};
+
 TEST_F(FakeHandleTest, FileDeleteFailuresLeaveTheFileAndTheirCode) {
   fs.addFile("RO.TIC", "", true);
   fs.addDirectory("DIR.TIC");
   fs.addFile("A.TIC");
-  struct Case {
-    const char* what;
-    std::string name;
-    std::optional<RequestStatus> injected;
-    std::uint16_t code;
-  };
-  const Case cases[] = {
+  const DeletionCase cases[] = {
       {"empty name", "", std::nullopt, 64},
       {"65 characters", std::string(65, 'N'), std::nullopt, 64},
       {"missing file", "GONE.TIC", std::nullopt, 53},
@@ -187,7 +191,7 @@ TEST_F(FakeHandleTest, FileDeleteFailuresLeaveTheFileAndTheirCode) {
       {"directory", "DIR.TIC     ", std::nullopt, 75},
       {"drive not ready", "A.TIC", RequestStatus::criticalError(critical::kDriveNotReady), 71},
   };
-  for (const Case& c : cases) {
+  for (const DeletionCase& c : cases) {
     if (c.injected) fs.failCall(Request::remove, 1, *c.injected);
     fileDelete(state, c.name);
     EXPECT_EQ(state.errorCode, c.code) << c.what;
@@ -216,14 +220,7 @@ TEST_F(FakeHandleTest, FileOpenForDeleteTellsAFileInUseAndLeavesTheOtherCodesOfA
   fs.addFile("LINK.TIC");
   fs.setLeadsElsewhere("LINK.TIC");
   fs.addFile("A.TIC");
-  struct Case {
-    const char* what;
-    std::string name;
-    std::optional<RequestStatus> injected;
-    std::uint16_t code;
-    RemovalTarget target;
-  };
-  const Case cases[] = {
+  const DeletionCase cases[] = {
       {"a file here", "A.TIC       ", std::nullopt, 0, {"A.TIC", kNoHandle, false}},
       {"a name that leads elsewhere", "LINK.TIC", std::nullopt, 0, {"LINK.TIC", kNoHandle, true}},
       {"held without sharing its deletion", "HELD.TIC", std::nullopt, 86, {}},
@@ -232,7 +229,7 @@ TEST_F(FakeHandleTest, FileOpenForDeleteTellsAFileInUseAndLeavesTheOtherCodesOfA
       {"access denied", "A.TIC", RequestStatus::failure(dos::kAccessDenied), 75, {}},
       {"drive not ready", "A.TIC", RequestStatus::criticalError(critical::kDriveNotReady), 71, {}},
   };
-  for (const Case& c : cases) {
+  for (const DeletionCase& c : cases) {
     if (c.injected) fs.failCall(Request::openForRemoval, 1, *c.injected);
     RemovalTarget target{"stale", 9, true};
     fileOpenForDelete(state, c.name, target);
