@@ -18,10 +18,9 @@
 namespace tiksweep::testing {
 namespace {
 
-TEST(CleaningRunErrors, SymlinkAsKeepListIsRefusedAndItsTargetUntouched) {
-  ScratchDir dir;
-  dir.write("precious", "keep me");
-  ASSERT_EQ(symlink("precious", dir.file("Tiksweep.$$$").c_str()), 0);
+// A keep list that reaches the file "precious" by another name: the run stops before it
+// touches anything, and that file keeps its content.
+void expectKeepListReachingPreciousRefused(const ScratchDir& dir) {
   dir.write("Q-1", "FILE A.TIC\r\n");
   dir.write("B.TIC", "");
   const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
@@ -30,16 +29,18 @@ TEST(CleaningRunErrors, SymlinkAsKeepListIsRefusedAndItsTargetUntouched) {
   EXPECT_TRUE(dir.exists("B.TIC"));
 }
 
+TEST(CleaningRunErrors, SymlinkAsKeepListIsRefusedAndItsTargetUntouched) {
+  ScratchDir dir;
+  dir.write("precious", "keep me");
+  ASSERT_EQ(symlink("precious", dir.file("Tiksweep.$$$").c_str()), 0);
+  expectKeepListReachingPreciousRefused(dir);
+}
+
 TEST(CleaningRunErrors, AKeepListWithASecondNameIsRefusedAndTheOtherNameKeepsItsContent) {
   ScratchDir dir;
   dir.write("precious", "keep me");
   ASSERT_EQ(link(dir.file("precious").c_str(), dir.file("Tiksweep.$$$").c_str()), 0);
-  dir.write("Q-1", "FILE A.TIC\r\n");
-  dir.write("B.TIC", "");
-  const ProgramResult result = runBinary(dir.path(), {.arguments = {kNoMinimumAge}});
-  expectErrorStop(result, "Path/File access error");
-  EXPECT_EQ(dir.read("precious"), "keep me");
-  EXPECT_TRUE(dir.exists("B.TIC"));
+  expectKeepListReachingPreciousRefused(dir);
 }
 
 // The shape of a queue whose one TIC file is kept, beside which the file under test is swept.
