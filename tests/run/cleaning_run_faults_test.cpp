@@ -15,9 +15,7 @@ class CleaningRunFaults : public RunFixture {
  protected:
   void SetUp() override {
     RunFixture::SetUp();
-    fs.addFile("Q-1", "FILE A.TIC\r\nFILE B.TIC\r\n");
-    fs.addFile("A.TIC");
-    fs.addFile("B.TIC");
+    addQueueKeeping({"A.TIC", "B.TIC"});
     fs.addFile("ORPHAN.TIC");
   }
   // The last line of the report, without its line end.

@@ -17,8 +17,7 @@ class KeepListName : public RunFixture {
  protected:
   void SetUp() override {
     RunFixture::SetUp();
-    fs.addFile("Q-1", "FILE A.TIC\r\n");
-    fs.addFile("A.TIC");
+    addQueueKeeping({"A.TIC"});
     fs.addFile("ORPHAN.TIC");
   }
   // The directory's names that are no queue file and no TIC file, in its order.

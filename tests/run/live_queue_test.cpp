@@ -23,11 +23,6 @@ constexpr char kKeepList[] = "Tiksweep.$$$";
 
 class LiveQueue : public RunFixture {
  protected:
-  // The one queue file and the TIC file it keeps, where most cases start.
-  void addQueueKeepingA() {
-    fs.addFile("Q-1", "FILE A.TIC\r\n");
-    fs.addFile("A.TIC");
-  }
   // The message of the error report, the last line of the output.
   std::string report() const {
     const std::string& out = terminal.output;
@@ -42,7 +37,7 @@ class LiveQueue : public RunFixture {
 };
 
 TEST_F(LiveQueue, ARunThatFindsTheKeepListLockedStopsHavingChangedNothing) {
-  addQueueKeepingA();
+  addQueueKeeping({"A.TIC"});
   fs.addFile("ORPHAN.TIC");
   fs.addFile(kKeepList, padded("A.TIC") + padded("OTHER.TIC"));
   fs.setLockedElsewhere(kKeepList, true);
@@ -61,7 +56,7 @@ TEST_F(LiveQueue, ARunThatFindsTheKeepListLockedStopsHavingChangedNothing) {
 }
 
 TEST_F(LiveQueue, TheLockIsHeldFromBeforeTheKeepListIsCutToTheEndOfTheRun) {
-  addQueueKeepingA();
+  addQueueKeeping({"A.TIC"});
   fs.addFile(kKeepList, "old content");
   bool lockedAtTheCut = false;
   bool lockedAtTheDeletion = false;
@@ -80,7 +75,7 @@ TEST_F(LiveQueue, TheLockIsHeldFromBeforeTheKeepListIsCutToTheEndOfTheRun) {
 // name it), or rewrites, is never an orphan; neither is one written just before the run when a
 // minimum age is asked for. Each is shown where its deletion would be, as too new.
 TEST_F(LiveQueue, ATicFileChangedAtOrAfterTheStartIsSparedAndShownAsTooNew) {
-  addQueueKeepingA();
+  addQueueKeeping({"A.TIC"});
   fs.addFile("OLD.TIC");
   fs.addFile("REWRITE.TIC", "x");
   // Searches: the queue's count and listing, then the sweep's count.
@@ -103,7 +98,7 @@ TEST_F(LiveQueue, ATicFileChangedAtOrAfterTheStartIsSparedAndShownAsTooNew) {
 // A TIC file made between the count and the listing, listed first in the directory's order,
 // would push the last old orphan out of the listing; the sweep counts and lists again.
 TEST_F(LiveQueue, ATicFileMadeBetweenTheCountAndTheListingPushesNoOrphanOut) {
-  addQueueKeepingA();
+  addQueueKeeping({"A.TIC"});
   fs.addFile("ORPHAN1.TIC");
   fs.addFile("ORPHAN2.TIC");
   // Searches: the queue's count and listing, then the sweep's count and listing.
@@ -139,7 +134,7 @@ TEST_F(LiveQueue, EitherTimeMakesAFileNewUnlessItLiesMoreThanADayAheadAndNoneIsB
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     startAfresh();
-    addQueueKeepingA();
+    addQueueKeeping({"A.TIC"});
     fs.addFile("ODD.TIC");
     // The run starts, by the fake's clock, after the ticks of the files above and of the lock.
     fs.beforeCall(Request::findFirst, 3, [&] {
@@ -170,7 +165,7 @@ TEST_F(LiveQueue, AChangeInTheVeryTickOfTheMomentIsNew) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     startAfresh();
-    addQueueKeepingA();
+    addQueueKeeping({"A.TIC"});
     fs.addFile("ODD.TIC");
     fs.advanceClock(3600);
     // The run's start is the time the lock's touch of the keep list stamps.
@@ -214,7 +209,7 @@ TEST_F(LiveQueue, ALinkIsAsNewAsTheNewerOfItselfAndTheFileItLeadsTo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     startAfresh();
-    addQueueKeepingA();
+    addQueueKeeping({"A.TIC"});
     fs.addFile("OLD.DAT");
     fs.addSymlink("LINK.TIC", "OLD.DAT");
     fs.beforeCall(Request::findFirst, 3, [&] {
@@ -240,7 +235,7 @@ TEST_F(LiveQueue, AMinimumAgeMovesTheStartBackAndIsAMinuteUnlessToldOtherwise) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.minimumAge ? std::to_string(*c.minimumAge) : "default");
     startAfresh();
-    addQueueKeepingA();
+    addQueueKeeping({"A.TIC"});
     fs.addFile("OLD.TIC");  // 120 seconds before the start
     fs.advanceClock(90);
     fs.addFile("YOUNG.TIC");  // 30 seconds before the start
@@ -260,7 +255,7 @@ TEST_F(LiveQueue, AFreshTicFileNamedAfterTheLastLookAtTheQueueIsKeptByTheDefault
   for (const bool defaults : {true, false}) {
     SCOPED_TRACE(defaults ? "default minimum age" : "no minimum age");
     startAfresh();
-    addQueueKeepingA();
+    addQueueKeeping({"A.TIC"});
     fs.advanceClock(600);
     fs.addFile("FRESH.TIC");
     fs.advanceClock(5);
@@ -359,7 +354,7 @@ TEST_F(LiveQueue, AQueueIsLookedAtUntilItStopsChangingWhatTheSweepDoes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     startAfresh();
-    addQueueKeepingA();
+    addQueueKeeping({"A.TIC"});
     fs.addFile("ORPHAN.TIC");
     for (int look = 1; look <= 3; ++look) fs.addFile("OLD" + std::to_string(look) + ".TIC");
     for (int look = 1; look <= c.changingLooks; ++look) {
@@ -399,7 +394,7 @@ std::string distinctNames(int count) {
 }
 
 TEST_F(LiveQueue, TheLimitOfNamesHoldsForTheNamesReadAgain) {
-  addQueueKeepingA();
+  addQueueKeeping({"A.TIC"});
   fs.addFile("ORPHAN.TIC");
   fs.beforeCall(Request::touch, 2, [&] { fs.addFile("Q-2", distinctNames(5461)); });
   EXPECT_EQ(run(), 1);
@@ -454,7 +449,7 @@ TEST_F(LiveQueue, AQueueFileThatWentAfterItsScanIsNoReasonToStop) {
 // Every queue file that was read has gone, and one whose name no slot can carry has come: its
 // TIC files could never be protected, so the run stops.
 TEST_F(LiveQueue, AQueueFileThatCannotBeKeptAppearingLaterStopsTheRun) {
-  addQueueKeepingA();
+  addQueueKeeping({"A.TIC"});
   fs.addFile("ORPHAN.TIC");
   fs.beforeCall(Request::touch, 2, [&] {
     fs.erase("Q-1");
@@ -468,7 +463,7 @@ TEST_F(LiveQueue, AQueueFileThatCannotBeKeptAppearingLaterStopsTheRun) {
 // A queue file made while a look that finds a change goes on (after its listing) is read by
 // the next look.
 TEST_F(LiveQueue, AQueueFileMadeWhileTheQueueIsLookedAtIsReadByTheNextLook) {
-  addQueueKeepingA();
+  addQueueKeeping({"A.TIC"});
   fs.addFile("OLD.TIC");
   fs.addFile("ORPHAN.TIC");
   fs.addFile("OLD2.TIC");
@@ -484,7 +479,7 @@ TEST_F(LiveQueue, AQueueFileMadeWhileTheQueueIsLookedAtIsReadByTheNextLook) {
 }
 
 TEST_F(LiveQueue, NoSecondLookAtTheQueueWhenNothingIsUnmatched) {
-  addQueueKeepingA();
+  addQueueKeeping({"A.TIC"});
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(fs.calls(Request::findFirst), 4) << "the queue and the TIC files, each counted and listed";
   EXPECT_EQ(fs.calls(Request::times), 0);
@@ -510,7 +505,7 @@ TEST_F(LiveQueue, AQueueFileWhoseNameCannotBeKeptStopsTheRunAfterTheCount) {
     EXPECT_TRUE(fs.removed().empty());
   }
   startAfresh();
-  addQueueKeepingA();
+  addQueueKeeping({"A.TIC"});
   fs.addFile("NAME-TOO-LONG.TIC");
   fs.addDirectory("Q-DIRECTORY-WITH-A-LONG-NAME");
   EXPECT_EQ(run(), 0) << "a directory is no queue file, whatever its name";

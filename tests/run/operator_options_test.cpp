@@ -21,9 +21,7 @@ class OperatorOptions : public RunFixture {
  protected:
   void SetUp() override {
     RunFixture::SetUp();
-    fs.addFile("Q-1", "FILE A.TIC\r\nFILE B.TIC\r\n");
-    fs.addFile("A.TIC");
-    fs.addFile("B.TIC");
+    addQueueKeeping({"A.TIC", "B.TIC"});
     fs.addFile("ORPHAN1.TIC");
     fs.addFile("ORPHAN2.TIC");
   }

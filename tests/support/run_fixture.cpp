@@ -14,6 +14,13 @@ void RunFixture::startAfresh() {
   SetUp();
 }
 
+void RunFixture::addQueueKeeping(const std::vector<std::string>& ticFiles) {
+  std::string lines;
+  for (const std::string& name : ticFiles) lines += "FILE " + name + "\r\n";
+  fs.addFile("Q-1", lines);
+  for (const std::string& name : ticFiles) fs.addFile(name);
+}
+
 int RunFixture::run(const RunAsked& asked) {
   RunOptions options;
   if (asked.minimumAgeSeconds) options.minimumAgeSeconds = *asked.minimumAgeSeconds;

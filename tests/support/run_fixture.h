@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ class RunFixture : public ::testing::Test {
   }
   // Each case of a table starts from the fixture, as a test of its own would.
   void startAfresh();
+  // The queue file Q-1 naming each TIC file on a line of its own, then those files, empty.
+  void addQueueKeeping(const std::vector<std::string>& ticFiles);
   int run(const RunAsked& asked = {});
   // The log's bytes.
   std::string logged() const { return fs.contents("run.log"); }
