@@ -35,6 +35,12 @@ using testing::TmuxPane;
 using testing::ttySettings;
 using testing::waitForRunMode;
 
+// Every case runs the program in a real terminal.
+class TerminalSignals : public ::testing::Test {
+ protected:
+  void SetUp() override { SKIP_WITHOUT_TMUX(); }
+};
+
 // A queue that keeps KEEP.TIC, beside an orphan.
 void makeRunDirectory(const ScratchDir& dir) {
   dir.write("Q-1", "FILE KEEP.TIC\r\n");
@@ -42,8 +48,7 @@ void makeRunDirectory(const ScratchDir& dir) {
   dir.write("ORPHAN.TIC", "o");
 }
 
-TEST(TerminalSignals, InterruptKeysDuringARunAreKeysAndTheRunEndsNormally) {
-  SKIP_WITHOUT_TMUX();
+TEST_F(TerminalSignals, InterruptKeysDuringARunAreKeysAndTheRunEndsNormally) {
   ScratchDir dir;
   makeRunDirectory(dir);
   TmuxPane pane(80, 25);
@@ -78,8 +83,7 @@ TEST(TerminalSignals, InterruptKeysDuringARunAreKeysAndTheRunEndsNormally) {
 // Ctrl-S typed before the run: with the terminal's flow control on, it stops the output, and the
 // run would hang in its first write for as long as nobody typed Ctrl-Q. (One typed during the
 // run is a key like any other, but a test cannot tell when the run has ended.)
-TEST(TerminalSignals, ControlSFreezesNothing) {
-  SKIP_WITHOUT_TMUX();
+TEST_F(TerminalSignals, ControlSFreezesNothing) {
   ScratchDir dir;
   makeRunDirectory(dir);
   TmuxPane pane(80, 25);
@@ -96,8 +100,7 @@ TEST(TerminalSignals, ControlSFreezesNothing) {
 
 // The run waits in a write to a terminal whose output is stopped; a termination signal must
 // end it all the same, without waiting on that terminal to write its own restore bytes.
-TEST(TerminalSignals, ATerminationSignalEndsARunHeldByStoppedOutput) {
-  SKIP_WITHOUT_TMUX();
+TEST_F(TerminalSignals, ATerminationSignalEndsARunHeldByStoppedOutput) {
   ScratchDir dir;
   makeRunDirectory(dir);
   TmuxPane pane(80, 25);
@@ -115,8 +118,7 @@ TEST(TerminalSignals, ATerminationSignalEndsARunHeldByStoppedOutput) {
 
 // A stop signal from outside (kill -TSTP) gives the terminal back for the time of the stop, as
 // a full-screen program does, and takes it again when the shell continues the program (fg).
-TEST(TerminalSignals, AStopSignalHandsTheTerminalBackUntilTheProgramIsContinued) {
-  SKIP_WITHOUT_TMUX();
+TEST_F(TerminalSignals, AStopSignalHandsTheTerminalBackUntilTheProgramIsContinued) {
   ScratchDir dir;
   dir.write("Q-1", "FILE A.TIC\r\n");
   dir.makeSymlink("Tiksweep.$$$", "elsewhere");  // stops the run: the error stop waits
@@ -158,8 +160,7 @@ TEST(TerminalSignals, AStopSignalHandsTheTerminalBackUntilTheProgramIsContinued)
 
 // Started in the background of an interactive shell, the run may not change the terminal (it
 // would be stopped for trying): it writes the plain report and never waits for a key.
-TEST(TerminalSignals, ARunStartedInTheBackgroundWritesPlainLinesAndLeavesTheTerminalAlone) {
-  SKIP_WITHOUT_TMUX();
+TEST_F(TerminalSignals, ARunStartedInTheBackgroundWritesPlainLinesAndLeavesTheTerminalAlone) {
   for (const bool errorStop : {false, true}) {
     SCOPED_TRACE(errorStop ? "error stop" : "normal end");
     ScratchDir dir;
@@ -189,8 +190,7 @@ void makeErrorStopDirectory(const ScratchDir& dir) {
   dir.makeSymlink("Tiksweep.$$$", "elsewhere");
 }
 
-TEST(TerminalSignals, TerminationSignalAtTheErrorStopsWaitEndsByItWithTheTerminalHandedBack) {
-  SKIP_WITHOUT_TMUX();
+TEST_F(TerminalSignals, TerminationSignalAtTheErrorStopsWaitEndsByItWithTheTerminalHandedBack) {
   for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal));
     ScratchDir dir;
@@ -215,8 +215,7 @@ TEST(TerminalSignals, TerminationSignalAtTheErrorStopsWaitEndsByItWithTheTermina
 // The hidden cursor's place is sent only with the next frame that draws, so a signal that
 // ends the run between two frames must still leave the cursor where the report stopped, below
 // its last line, not behind the last cell drawn.
-TEST(TerminalSignals, ATerminationSignalBetweenFramesLeavesTheCursorWhereTheReportStopped) {
-  SKIP_WITHOUT_TMUX();
+TEST_F(TerminalSignals, ATerminationSignalBetweenFramesLeavesTheCursorWhereTheReportStopped) {
   if (testing::runIn(ScratchDir().path(), "strace -V").status != 0) GTEST_SKIP() << "no strace";
   ScratchDir dir;
   makeRunDirectory(dir);
