@@ -11,6 +11,7 @@
 #include "run/holding_directory.h"
 #include "run/log_check.h"
 #include "run/run_driver.h"
+#include "run/run_report.h"
 
 namespace {
 

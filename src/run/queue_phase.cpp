@@ -4,11 +4,11 @@
 
 #include "console/file_lock.h"
 #include "console/run_error.h"
-#include "console/run_log.h"
 #include "console/sequential_files.h"
 #include "fileservices/file_services.h"
 #include "run/counter.h"
 #include "run/file_service_errors.h"
+#include "run/run_report.h"
 #include "run/screen_report.h"
 #include "run/tic_words.h"
 
@@ -155,8 +155,7 @@ QueueOutcome queuePhase(RunContext& run) {
   RunState& state = run.state;
   // One run per directory: a second run beside this one stops here, before it has cut or
   // written the keep list that this run relies on. The lock's moment is the run's start.
-  state.keepListName = keepListName(run.services.fileSystem,
-                                    run.log != nullptr ? &run.log->place() : nullptr);
+  state.keepListName = keepListName(run.services.fileSystem, run.report.logPlace());
   state.runStart = run.lock.take(state.keepListName).modified;
   // Before any name is listed or compared: where the directory ignores letter case, names are
   // listed and compared as the Windows build lists and compares them.

@@ -3,10 +3,9 @@
 // ends through the error stop.
 #pragma once
 
-#include <string_view>
-
 #include "console/run_log.h"
 
+#include "run/run_report.h"
 #include "run/run_state.h"
 #include "run/screen_report.h"
 
@@ -21,10 +20,5 @@ class Terminal;
 // log could not be written (each of which is said on standard error).
 int runProgram(FileSystem& fileSystem, Terminal& terminal, const RunOptions& options = {},
                RunLog* log = nullptr);
-
-// The log's lines for a run that could not start (its directory cannot be entered, its holding
-// directory takes no move): why, and the end with its status, counted in the run's own words.
-void logStartRefused(RunLog& log, std::string_view reason, int status,
-                     SweepMode mode = SweepMode::deleting);
 
 }  // namespace tiksweep

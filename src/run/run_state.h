@@ -1,12 +1,12 @@
 // The run's variables, and what a phase of the run works through.
 //
 // RunState lives from the start of the program to its end; its counters start at 0 and its
-// lists empty. RunContext hands a phase the subsystems it works through.
+// lists empty. RunContext hands a phase the subsystems it works through; a step that needs
+// only a few of them is handed those alone.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -22,7 +22,7 @@ class Console;
 class FileLock;
 class OpenFileTable;
 class FileServiceState;
-class RunLog;
+class RunReport;
 
 struct RunState {
   // The keep list's name, decided at the run's start (keep_list_name.h); every step that reaches
@@ -70,11 +70,7 @@ struct RunContext {
   FileLock& lock;
   RunState& state;
   RunOptions options;
-  RunLog* log = nullptr;  // none: nothing is logged
+  RunReport& report;
 };
-
-// One line for the log, when the run has one; a line that cannot be written is said on
-// standard error, once.
-void logLine(RunContext& run, std::string_view text);
 
 }  // namespace tiksweep

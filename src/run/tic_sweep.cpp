@@ -3,18 +3,15 @@
 #include <cstdint>
 #include <string>
 
-#include "console/console.h"
-#include "console/error_stop.h"
 #include "console/run_error.h"
 #include "fileservices/file_services.h"
 #include "run/change_times.h"
-#include "run/counter.h"
 #include "run/file_service_errors.h"
 #include "run/keep_list_search.h"
 #include "run/name_list.h"
 #include "run/queue_look.h"
 #include "run/queue_phase.h"
-#include "run/screen_report.h"
+#include "run/run_report.h"
 
 namespace tiksweep {
 namespace {
@@ -80,74 +77,41 @@ std::int16_t removeOpened(RunContext& run, RemovalTarget& target, std::int16_t o
 
 // The file is opened for its deletion first, so that a file in use or one that a name leads
 // to elsewhere is told before anything is shown; the deletion line stands before the deletion
-// itself. Only a deletion that happened is counted, and one that failed is said, with the
-// system's reason, on standard error and in the log.
+// itself.
 void deleteTicFile(RunContext& run, const NameSlot& slot) {
-  const std::string name(slot.name());
   RemovalTarget target;
   fileOpenForDelete(run.services, slot, target);
   const std::int16_t openCode = getFileError(run.services);
   // A file that another program (the mailer) is working with is no orphan of its queue yet: it
   // is left, as a file too new is, and the next run looks at it again.
-  if (openCode == kFileInUse) {
-    showInUse(run.console, slot);
-    countOne(run.state.inUseCount);
-    logLine(run, "in-use " + name);
-    return;
-  }
+  if (openCode == kFileInUse) return run.report.inUse(slot);
   // A name that leads out of its own file is passed over, as a name the listing cannot
   // address is: nothing is shown, counted or logged.
   if (openCode == 0 && target.elsewhere) return;
-  const bool moving = sweepMode(run.options) == SweepMode::moving;
-  if (moving)
-    showMoving(run.console, slot);
-  else
-    showDeletion(run.console, slot);
+  run.report.removing(slot);
   std::string movedAs;
   const std::int16_t code = removeOpened(run, target, openCode, movedAs);
   if (code == 0) {
-    countOne(run.state.deletedCount);
-    logLine(run, moving ? "moved " + name + " " + movedAs : "deleted " + name);
-    return;
+    if (sweepMode(run.options) == SweepMode::moving) return run.report.moved(slot, movedAs);
+    return run.report.deleted(slot);
   }
   // A slot the listing left unwritten names no file: there was nothing to delete.
   if (slot.unwritten()) return;
   // Gone since the listing: the mailer sent it and removed it with its queue file. Nothing is
-  // left to delete and nothing failed; this run deleted nothing, so nothing is counted.
-  if (code == error_number::kFileNotFound) {
-    countOne(run.state.goneCount);
-    logLine(run, "gone " + name);
-    return;
-  }
-  run.state.deletionFailed = true;
-  countOne(run.state.failedCount);
-  const std::string reason = run.services.failureText.empty()
-                                 ? std::string(messageText(code))
-                                 : run.services.failureText;
-  consoleDiagnostic(run.console, (moving ? "cannot move " + name + " to " +
-                                                run.options.holdingDirectory
-                                          : "cannot delete " + name) +
-                                     ": " + reason);
-  logLine(run, "failed " + name + ": " + reason);
+  // left to delete and nothing failed.
+  if (code == error_number::kFileNotFound) return run.report.gone(slot);
+  run.report.failed(slot, code, run.services.failureText);
 }
 
 // An unmatched TIC file: spared when it is too new to be an orphan, else deleted, or in a dry
 // run shown as the orphan it is.
 void sweepUnmatched(RunContext& run, const NameSlot& slot, const FileTime& newFiles) {
-  RunState& state = run.state;
   // A file the mailer may still be writing, or wrote after the queue was read, is no orphan.
-  if (!slot.unwritten() && changedAtOrAfter(run, slot, newFiles)) {
-    showTooNew(run.console, slot);
-    countOne(state.tooNewCount);
-    logLine(run, "too-new " + std::string(slot.name()));
-    return;
-  }
+  if (!slot.unwritten() && changedAtOrAfter(run, slot, newFiles)) return run.report.tooNew(slot);
   if (!run.options.dryRun) return deleteTicFile(run, slot);
   // A slot the listing left unwritten names no file, so no orphan either.
   if (slot.unwritten()) return;
-  showOrphan(run.console, slot);
-  countOne(state.deletedCount);
-  logLine(run, "orphaned " + std::string(slot.name()));
+  run.report.orphaned(slot);
 }
 
 }  // namespace
