@@ -23,14 +23,14 @@ bool changedSince(const FileTimes& times, const FileTime& moment, const FileTime
 
 }  // namespace
 
-bool changedAtOrAfter(RunContext& run, const NameSlot& slot, const FileTime& moment) {
+bool changedAtOrAfter(FileServiceState& services, const NameSlot& slot, const FileTime& moment,
+                      const FileTime& runStart) {
   NameTimes times;
-  fileTimes(run.services, slot, times);
-  const std::int16_t code = getFileError(run.services);
+  fileTimes(services, slot, times);
+  const std::int16_t code = getFileError(services);
   if (code == error_number::kFileNotFound) return false;
   if (code != 0)
-    throw RunError(code, SourceLocation::current(), slot.name(), run.services.failureText);
-  const FileTime& runStart = run.state.runStart;
+    throw RunError(code, SourceLocation::current(), slot.name(), services.failureText);
   return changedSince(times.file, moment, runStart) ||
          (times.isLink && changedSince(times.link, moment, runStart));
 }

@@ -22,14 +22,13 @@ constexpr int kQueueLookRounds = 3;
 
 // The queue listed whole, into room for as many queue files as a run can keep track of: more
 // than that stops the run, and a count first would only make the look take longer.
-NameList listQueue(RunContext& run) {
+NameList listQueue(FileServiceState& services) {
   NameList listing;
   listing.size(kMaxListCount, "queue files");
-  const bool moreThanTheLimit =
-      fileList(run.services, kQueuePattern, listing.data(), kMaxListCount);
+  const bool moreThanTheLimit = fileList(services, kQueuePattern, listing.data(), kMaxListCount);
   // This look must see the whole queue, or it cannot tell what changed.
-  stopOnListingError(run.services, kQueuePattern, listing.slot(1));
-  stopOnUnlistableQueueFile(run);
+  stopOnListingError(services, kQueuePattern, listing.slot(1));
+  stopOnUnlistableQueueFile(services);
   if (moreThanTheLimit)
     throw RunError(error_number::kSubscriptOutOfRange, SourceLocation::current(), {},
                    "more than 5,461 queue files");
@@ -61,9 +60,9 @@ struct Look {
 // since a change to them was last looked for, and those listed at the start that no read has
 // seen whole. Every other one has not changed up to the moment its status was read, which
 // came after lookStarted, so from then on only a change at or after lookStarted is news.
-Look lookAtQueue(RunContext& run, const FileTime& lookStarted) {
-  RunState& state = run.state;
-  const NameList listing = listQueue(run);
+Look lookAtQueue(FileServiceState& services, KnownQueueFiles& queueFiles,
+                 const RunOptions& options, const FileTime& lookStarted) {
+  const NameList listing = listQueue(services);
   Look look;
   std::vector<ToRead>& toRead = look.toRead;
   std::size_t hint = 0;
@@ -71,38 +70,37 @@ Look lookAtQueue(RunContext& run, const FileTime& lookStarted) {
     const NameSlot& slot = listing.slot(i);
     if (slot.unwritten()) break;
     FileStatus status;
-    fileStatus(run.services, slot, status);
-    const std::int16_t code = getFileError(run.services);
+    fileStatus(services, slot, status);
+    const std::int16_t code = getFileError(services);
     if (code == error_number::kFileNotFound) {
       if (!look.goneSinceListing) look.goneSinceListing = slot;
       continue;
     }
     if (code != 0)
-      throw RunError(code, SourceLocation::current(), slot.name(), run.services.failureText);
-    KnownQueueFile* known = state.queueFiles.find(status.identity, hint);
+      throw RunError(code, SourceLocation::current(), slot.name(), services.failureText);
+    KnownQueueFile* known = queueFiles.find(status.identity, hint);
     if (known == nullptr) {
-      toRead.push_back({slot, false, {}, state.queueFiles.all().size()});
+      toRead.push_back({slot, false, {}, queueFiles.all().size()});
       continue;
     }
     // An empty file a read found is borne out by its status now, taken long after that read.
-    known->bearOutEmpty(status, settledBy(run.options, lookStarted));
+    known->bearOutEmpty(status, settledBy(options, lookStarted));
     const bool mustSettle = known->fromStart && !known->wholeRead;
     // A mailer marks a queue file busy by renaming it away and back: the same file, its data
     // as it was, and read again only to be missed at its opening while it is away.
     const bool changed =
         eitherTimeAtOrAfter(status.times, known->unseenFrom) && !known->sameDataAs(status);
     if (mustSettle || changed)
-      toRead.push_back(
-          {slot, mustSettle, status.times.changed, state.queueFiles.positionOf(*known)});
+      toRead.push_back({slot, mustSettle, status.times.changed, queueFiles.positionOf(*known)});
     else
       known->unseenFrom = lookStarted;
   }
   return look;
 }
 
-// Whether slot equals the slot of a TIC file the sweep has listed.
-bool isListed(const RunState& state, const NameSlot& slot) {
-  for (const NameSlot& listed : state.directoryListing.slotsFrom(1))
+// Whether slot equals the slot of a TIC file the sweep has listed (directoryListing).
+bool isListed(const NameList& directoryListing, const NameSlot& slot) {
+  for (const NameSlot& listed : directoryListing.slotsFrom(1))
     if (listed == slot) return true;
   return false;
 }
@@ -110,16 +108,17 @@ bool isListed(const RunState& state, const NameSlot& slot) {
 // Waits until every file that must be seen settled has stood unchanged for the settling time,
 // by the file system's clock, but never longer than that time in all; gives the clock then.
 // The clock is read again after each pause: it moves in coarser steps than a pause.
-FileTime waitToSettle(RunContext& run, const std::vector<ToRead>& toRead) {
-  const std::int32_t settling = settlingMilliseconds(run.options);
-  FileTime now = run.lock.now();
+FileTime waitToSettle(FileLock& lock, FileSystem& fileSystem, const RunOptions& options,
+                      const std::vector<ToRead>& toRead) {
+  const std::int32_t settling = settlingMilliseconds(options);
+  FileTime now = lock.now();
   FileTime settledAt = now;
   for (const ToRead& file : toRead)
     if (file.mustSettle) settledAt = std::max(settledAt, file.changed.movedBy(settling));
   settledAt = std::min(settledAt, now.movedBy(settling));
   while (now < settledAt) {
-    run.services.fileSystem.pause(static_cast<std::int32_t>(now.millisecondsUntil(settledAt)));
-    now = run.lock.now();
+    fileSystem.pause(static_cast<std::int32_t>(now.millisecondsUntil(settledAt)));
+    now = lock.now();
   }
   return now;
 }
@@ -137,7 +136,7 @@ LookOutcome readQueueFiles(RunContext& run, const std::vector<ToRead>& toRead) {
   RunState& state = run.state;
   // What a file holds once this moment has passed is what its reading sees; a change to it
   // from then on is for the next look.
-  const FileTime readStarted = waitToSettle(run, toRead);
+  const FileTime readStarted = waitToSettle(run.lock, run.services.fileSystem, run.options, toRead);
   LookOutcome outcome;
   auto needAnotherLook = [&](const NameSlot& cause) {
     if (!outcome.anotherLookFor) outcome.anotherLookFor = cause;
@@ -152,7 +151,7 @@ LookOutcome readQueueFiles(RunContext& run, const std::vector<ToRead>& toRead) {
       continue;
     }
     for (const NameSlot& slot : newlyProtecting)
-      if (isListed(state, slot)) needAnotherLook(file.name);
+      if (isListed(state.directoryListing, slot)) needAnotherLook(file.name);
     KnownQueueFile& known = state.queueFiles.record(read.status.identity, file.position);
     known.name = file.name;
     known.unseenFrom = readStarted;
@@ -176,7 +175,7 @@ void readChangedQueue(RunContext& run) {
   for (int look = 1;; ++look) {
     // Taken before the look, so that a change made while it goes on counts in the next one.
     const FileTime lookStarted = run.lock.now();
-    const Look found = lookAtQueue(run, lookStarted);
+    const Look found = lookAtQueue(run.services, run.state.queueFiles, run.options, lookStarted);
     std::optional<NameSlot> anotherLookFor = found.goneSinceListing;
     if (!found.toRead.empty()) {
       if (!keepListOpen) {

@@ -76,13 +76,13 @@ namespace {
 
 // A kept name read during the look: appended only when the keep list does not hold it yet,
 // so that reading a queue file again never adds its names twice.
-void keepDuringLook(RunContext& run, std::string_view keptName,
+void keepDuringLook(OpenFileTable& files, Console& console, const FileServiceState& services,
+                    RunState& state, std::string_view keptName,
                     std::vector<NameSlot>& newlyProtecting) {
-  RunState& state = run.state;
-  const NameSlot kept = keepListSlot(keptName, &run.services);
+  const NameSlot kept = keepListSlot(keptName, &services);
   if (state.keptSet.holds(kept)) return;
-  showKeptName(run.console, keptName);
-  sequentialWrite(run.files, kKeepListFile, kept.text());
+  showKeptName(console, keptName);
+  sequentialWrite(files, kKeepListFile, kept.text());
   countOne(state.keptCount);
   state.keepList.append(kept, "kept names");
   state.keptSet.add(kept);
@@ -92,11 +92,10 @@ void keepDuringLook(RunContext& run, std::string_view keptName,
 
 // The net: a TIC file that a line names in a layout the line rule does not read is still
 // named, and must not be deleted.
-void takeTicWords(RunContext& run, std::string_view line,
+void takeTicWords(const FileServiceState& services, RunState& state, std::string_view line,
                   std::vector<NameSlot>* newlyProtecting) {
-  RunState& state = run.state;
-  forEachTicWord(line, run.services.leadBytes, [&](std::string_view word) {
-    const NameSlot slot = NameSlot::of(word).asListedBy(run.services.fileSystem);
+  forEachTicWord(line, services.leadBytes, [&](std::string_view word) {
+    const NameSlot slot = NameSlot::of(word).asListedBy(services.fileSystem);
     if (state.ticWords.add(slot) && newlyProtecting != nullptr && !state.keptSet.holds(slot))
       newlyProtecting->push_back(slot);
   });
@@ -120,14 +119,15 @@ QueueFileRead scanQueueFile(RunContext& run, const NameSlot& queueFile, const Fi
     const std::string_view line = sequentialReadLine(run.files, kQueueFile);
     if (const std::optional<std::string_view> keptName = keptNameOf(line)) {
       if (newlyProtecting != nullptr) {
-        keepDuringLook(run, *keptName, *newlyProtecting);
+        keepDuringLook(run.files, run.console, run.services, run.state, *keptName,
+                       *newlyProtecting);
       } else {
         showKeptName(run.console, *keptName);
         sequentialWrite(run.files, kKeepListFile, keepListSlot(*keptName, &run.services).text());
         countOne(run.state.keptCount);
       }
     }
-    takeTicWords(run, line, newlyProtecting);
+    takeTicWords(run.services, run.state, line, newlyProtecting);
   }
   // A writer that cut the file and is filling it again changes its times and its size; one
   // that wrote its last byte a moment ago may be about to cut it.
@@ -143,12 +143,12 @@ QueueFileRead scanQueueFile(RunContext& run, const NameSlot& queueFile, const Fi
   return read;
 }
 
-void stopOnUnlistableQueueFile(const RunContext& run, SourceLocation where) {
+void stopOnUnlistableQueueFile(const FileServiceState& services, SourceLocation where) {
   // A queue file whose name no slot can carry could never be scanned, and the TIC files it
   // names would go.
-  if (run.services.unlistableMatches > 0)
-    throw RunError(error_number::kBadFileName, where, run.services.firstUnlistableName,
-                   run.services.firstUnlistableReason);
+  if (services.unlistableMatches > 0)
+    throw RunError(error_number::kBadFileName, where, services.firstUnlistableName,
+                   services.firstUnlistableReason);
 }
 
 QueueOutcome queuePhase(RunContext& run) {
@@ -166,7 +166,7 @@ QueueOutcome queuePhase(RunContext& run) {
   // A count the search could not finish is no empty queue, and one cut short would leave the
   // TIC files of the queue files it missed unprotected.
   stopOnFileError(run.services, kQueuePattern);
-  stopOnUnlistableQueueFile(run);
+  stopOnUnlistableQueueFile(run.services);
   if (state.queueCount == 0) return QueueOutcome::emptyQueue;
 
   showQueueCount(run.console, state.queueCount);
@@ -176,7 +176,7 @@ QueueOutcome queuePhase(RunContext& run) {
   // queue before the first deletion reads every queue file that was not scanned.
   fileList(run.services, kQueuePattern, state.directoryListing.data(), state.queueCount);
   stopOnListingError(run.services, kQueuePattern, state.directoryListing.slot(1));
-  stopOnUnlistableQueueFile(run);
+  stopOnUnlistableQueueFile(run.services);
   // The loop runs over the counted slots even when the listing wrote fewer; an unwritten slot
   // stands for a queue file that went between the count and the listing.
   for (std::int16_t i = 1; i <= state.queueCount; ++i) {

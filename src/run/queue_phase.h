@@ -82,7 +82,7 @@ NameSlot keepListSlot(std::string_view keptName, const FileServiceState* listing
 
 // Stops the run with 64 when the last count or listing passed over a queue file whose name no
 // slot can carry.
-void stopOnUnlistableQueueFile(const RunContext& run,
+void stopOnUnlistableQueueFile(const FileServiceState& services,
                                SourceLocation where = SourceLocation::current());
 
 }  // namespace tiksweep
