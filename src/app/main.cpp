@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "console/run_log.h"
 #include "platform/native_platform.h"
 #include "platform/program_output.h"
 #include "platform/standard_error.h"
@@ -12,6 +11,7 @@
 #include "run/log_check.h"
 #include "run/run_driver.h"
 #include "run/run_report.h"
+#include "runfiles/run_log.h"
 
 namespace {
 

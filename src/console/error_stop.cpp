@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "console/file_lock.h"
+#include "console/held_lock.h"
 #include "console/sequential_files.h"
 #include "platform/terminal.h"
 
@@ -44,7 +44,7 @@ std::string diagnosticOf(const RunError& failure) {
   return text;
 }
 
-int errorStop(Console& console, OpenFileTable& files, const RunError& failure, FileLock* lock) {
+int errorStop(Console& console, OpenFileTable& files, const RunError& failure, HeldLock* lock) {
   console.writeRaw(errorReport(failure));
   consoleDiagnostic(console, diagnosticOf(failure));
   try {

@@ -16,7 +16,7 @@
 namespace tiksweep {
 
 class Console;
-class FileLock;
+class HeldLock;
 class OpenFileTable;
 
 inline constexpr int kErrorStopStatus = 1;
@@ -33,6 +33,6 @@ std::string diagnosticOf(const RunError& failure);
 // one key only when a person sits at the terminal, restores the console and gives the exit
 // status kErrorStopStatus. Another run can start while this one waits for its key.
 int errorStop(Console& console, OpenFileTable& files, const RunError& failure,
-              FileLock* lock = nullptr);
+              HeldLock* lock = nullptr);
 
 }  // namespace tiksweep

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/run_log.h"
 #include "platform/ascii_case.h"
 #include "platform/file_system.h"
 #include "platform/wildcard_match.h"
 #include "run/queue_phase.h"
 #include "run/tic_sweep.h"
+#include "runfiles/run_log.h"
 
 namespace tiksweep {
 namespace {

@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "console/file_lock.h"
 #include "console/run_error.h"
 #include "console/sequential_files.h"
 #include "fileservices/file_services.h"
@@ -13,6 +12,7 @@
 #include "run/name_list.h"
 #include "run/queue_phase.h"
 #include "run/screen_report.h"
+#include "runfiles/file_lock.h"
 
 namespace tiksweep {
 namespace {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "console/file_lock.h"
 #include "console/run_error.h"
 #include "console/sequential_files.h"
 #include "fileservices/file_services.h"
@@ -11,6 +10,7 @@
 #include "run/run_report.h"
 #include "run/screen_report.h"
 #include "run/tic_words.h"
+#include "runfiles/file_lock.h"
 
 namespace tiksweep {
 

@@ -2,15 +2,15 @@
 
 #include "console/console.h"
 #include "console/error_stop.h"
-#include "console/file_lock.h"
 #include "console/run_error.h"
-#include "console/run_log.h"
 #include "console/sequential_files.h"
 #include "fileservices/file_service_state.h"
 #include "run/queue_phase.h"
 #include "run/run_report.h"
 #include "run/run_state.h"
 #include "run/tic_sweep.h"
+#include "runfiles/file_lock.h"
+#include "runfiles/run_log.h"
 
 namespace tiksweep {
 

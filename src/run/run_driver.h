@@ -3,11 +3,10 @@
 // ends through the error stop.
 #pragma once
 
-#include "console/run_log.h"
-
 #include "run/run_report.h"
 #include "run/run_state.h"
 #include "run/screen_report.h"
+#include "runfiles/run_log.h"
 
 namespace tiksweep {
 

@@ -4,10 +4,10 @@
 
 #include "console/console.h"
 #include "console/error_stop.h"
-#include "console/run_log.h"
 #include "run/counter.h"
 #include "run/run_state.h"
 #include "run/screen_report.h"
+#include "runfiles/run_log.h"
 
 namespace tiksweep {
 

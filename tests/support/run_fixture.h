@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/run_log.h"
+#include "runfiles/run_log.h"
 #include "support/fake_file_system.h"
 #include "support/fake_system.h"
 #include "support/fake_terminal.h"

@@ -1,4 +1,4 @@
-#include "console/run_log.h"
+#include "runfiles/run_log.h"
 
 #include <cstdio>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "console/file_lock.h"
+#include "runfiles/file_lock.h"
 
 #include "console/output_open.h"
 #include "console/run_error.h"

@@ -12,12 +12,13 @@
 #include <string>
 #include <string_view>
 
+#include "console/held_lock.h"
 #include "console/source_location.h"
 #include "platform/file_system.h"
 
 namespace tiksweep {
 
-class FileLock {
+class FileLock final : public HeldLock {
  public:
   explicit FileLock(FileSystem& fileSystem);
   // Gives the handle back, which releases the lock.
@@ -42,7 +43,7 @@ class FileLock {
   FileTime now(SourceLocation where = SourceLocation::current());
 
   // Gives the lock up before the object goes; nothing more is asked of the file.
-  void release();
+  void release() override;
 
   bool held() const { return handle_ != kNoHandle; }
 
