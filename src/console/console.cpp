@@ -67,12 +67,13 @@ void Console::moveTo(int row, int column) {
   present();
 }
 
-void Console::write(std::string_view text, bool lineEnd) {
+void Console::write(std::string_view text, LineEnd lineEnd) {
+  const bool endsLine = lineEnd == LineEnd::after;
   if (model_) {
-    model_->write(text, lineEnd);
+    model_->write(text, endsLine);
     present();
   } else {
-    stream_->write(text, lineEnd);
+    stream_->write(text, endsLine);
   }
 }
 
@@ -144,11 +145,11 @@ void consoleMoveTo(Console& console, std::int16_t row, std::int16_t column,
   console.moveTo(row, column);
 }
 
-void consoleWrite(Console& console, std::string_view text, bool lineEnd, SourceLocation) {
+void consoleWrite(Console& console, std::string_view text, LineEnd lineEnd, SourceLocation) {
   console.write(text, lineEnd);
 }
 
-void consoleWriteInteger(Console& console, std::int16_t value, bool lineEnd,
+void consoleWriteInteger(Console& console, std::int16_t value, LineEnd lineEnd,
                          SourceLocation) {
   console.write(integerText(value), lineEnd);
 }

@@ -33,6 +33,9 @@ namespace tiksweep {
 
 class Terminal;
 
+// What a console write does after its text: nothing more, or a line end.
+enum class LineEnd { none, after };
+
 // The layout writes up to row 14 and leaves the cursor on row 15, which must lie in the
 // scrolling area; its lines and the fit rule are made for 80 columns.
 inline constexpr int kMinimumColumns = 80;
@@ -68,7 +71,7 @@ class Console {
   void setColors(int foreground, int background);
   void clear();
   void moveTo(int row, int column);
-  void write(std::string_view text, bool lineEnd);
+  void write(std::string_view text, LineEnd lineEnd);
   // Bytes of the error stop's own texts: CR to column 1, LF to the next row, every other byte
   // into a cell at the cursor in the current colours (on a stream, the bytes as they are).
   void writeRaw(std::string_view bytes);
@@ -109,9 +112,9 @@ void consoleSetColors(Console& console, std::int16_t foreground, std::int16_t ba
 void consoleClear(Console& console, SourceLocation where = SourceLocation::current());
 void consoleMoveTo(Console& console, std::int16_t row, std::int16_t column,
                    SourceLocation where = SourceLocation::current());
-void consoleWrite(Console& console, std::string_view text, bool lineEnd,
+void consoleWrite(Console& console, std::string_view text, LineEnd lineEnd,
                   SourceLocation where = SourceLocation::current());
-void consoleWriteInteger(Console& console, std::int16_t value, bool lineEnd,
+void consoleWriteInteger(Console& console, std::int16_t value, LineEnd lineEnd,
                          SourceLocation where = SourceLocation::current());
 
 // One diagnostic line on standard error, "tiksweep: " and line, with the control bytes of the

@@ -17,32 +17,32 @@ void setColors(Console& console, Colors colors) {
 void showBanner(Console& console) {
   setColors(console, kTextColors);
   consoleClear(console);
-  consoleWrite(console, kBannerTitle, true);
-  consoleWrite(console, kBannerCopyright, true);
-  consoleWrite(console, "", true);
+  consoleWrite(console, kBannerTitle, LineEnd::after);
+  consoleWrite(console, kBannerCopyright, LineEnd::after);
+  consoleWrite(console, "", LineEnd::after);
 }
 
-void showQueueEmpty(Console& console) { consoleWrite(console, kQueueEmpty, true); }
+void showQueueEmpty(Console& console) { consoleWrite(console, kQueueEmpty, LineEnd::after); }
 
 void showQueueCount(Console& console, std::int16_t queueCount) {
   consoleMoveTo(console, kQueueCountRow, kColumn);
-  consoleWrite(console, kQueueCount, false);
-  consoleWriteInteger(console, queueCount, true);
+  consoleWrite(console, kQueueCount, LineEnd::none);
+  consoleWriteInteger(console, queueCount, LineEnd::after);
 }
 
 void showQueueFile(Console& console, const NameSlot& slot) {
   consoleMoveTo(console, kQueueFileRow, kColumn);
-  consoleWrite(console, kQueueFile, false);
-  consoleWrite(console, slot.text(), true);
+  consoleWrite(console, kQueueFile, LineEnd::none);
+  consoleWrite(console, slot.text(), LineEnd::after);
 }
 
 void showKeptName(Console& console, std::string_view keptName) {
   consoleMoveTo(console, kNameRow, kColumn);
-  consoleWrite(console, kKeptName, false);
-  consoleWrite(console, keptName, true);
+  consoleWrite(console, kKeptName, LineEnd::none);
+  consoleWrite(console, keptName, LineEnd::after);
 }
 
-void showNoTicFiles(Console& console) { consoleWrite(console, kNoTicFiles, true); }
+void showNoTicFiles(Console& console) { consoleWrite(console, kNoTicFiles, LineEnd::after); }
 
 namespace {
 
@@ -51,10 +51,10 @@ void showSweepLine(Console& console, std::string_view word, Colors wordColors,
   consoleMoveTo(console, kNameRow, kColumn);
   // Only the eight cells of the word may differ in colour.
   setColors(console, wordColors);
-  consoleWrite(console, word, false);
+  consoleWrite(console, word, LineEnd::none);
   setColors(console, kTextColors);
-  consoleWrite(console, kTicFile, false);
-  consoleWrite(console, slot.text(), true);
+  consoleWrite(console, kTicFile, LineEnd::none);
+  consoleWrite(console, slot.text(), LineEnd::after);
 }
 
 }  // namespace
@@ -83,26 +83,26 @@ void showTotals(Console& console, std::int16_t ticCount, std::int16_t deletedCou
                 std::int16_t keptCount, int sparedCount, SweepMode mode) {
   setColors(console, kTextColors);
   consoleMoveTo(console, kNameRow, kColumn);
-  consoleWrite(console, kTotalTics, false);
-  consoleWriteInteger(console, ticCount, false);
+  consoleWrite(console, kTotalTics, LineEnd::none);
+  consoleWriteInteger(console, ticCount, LineEnd::none);
   // Enough to cover a deletion line whatever the count's width.
-  consoleWrite(console, kTotalTicsTail, true);
+  consoleWrite(console, kTotalTicsTail, LineEnd::after);
   consoleMoveTo(console, kDeletedRow, kColumn);
   consoleWrite(console,
                mode == SweepMode::dryRun   ? kNumberOrphaned
                : mode == SweepMode::moving ? kNumberMoved
                                            : kNumberDeleted,
-               false);
-  consoleWriteInteger(console, deletedCount, true);
+               LineEnd::none);
+  consoleWriteInteger(console, deletedCount, LineEnd::after);
   consoleMoveTo(console, kKeptRow, kColumn);
-  consoleWrite(console, kTicsKept, false);
-  consoleWriteInteger(console, keptCount, true);
+  consoleWrite(console, kTicsKept, LineEnd::none);
+  consoleWriteInteger(console, keptCount, LineEnd::after);
   // Without it the screen ends showing deletions and kept names only, the spared files
   // overwritten on row 12 by the first total.
   if (sparedCount == 0) return;
   consoleMoveTo(console, kSparedRow, kColumn);
-  consoleWrite(console, kNumberSpared, false);
-  consoleWriteInteger(console, static_cast<std::int16_t>(sparedCount), true);
+  consoleWrite(console, kNumberSpared, LineEnd::none);
+  consoleWriteInteger(console, static_cast<std::int16_t>(sparedCount), LineEnd::after);
 }
 
 }  // namespace tiksweep

@@ -55,7 +55,7 @@ TEST_P(ConsoleRoute, IsChosenOnceFromTheTerminalFoundAtStart) {
   EXPECT_EQ(console.personAtTerminal(), c.outputTty && c.foreground);
   EXPECT_EQ(terminal.runModeDrawsScreen, c.route == Console::Route::screen);
   terminal.windowSize = {200, 60};
-  consoleWrite(console, "x", true);
+  consoleWrite(console, "x", LineEnd::after);
   EXPECT_EQ(console.route(), c.route);
 }
 
@@ -151,7 +151,8 @@ TEST_F(ScreenRoute, RandomOperationsKeepTheTerminalEqualToTheModel) {
         consoleMoveTo(console, static_cast<std::int16_t>(pick(1, size.rows)),
                       static_cast<std::int16_t>(pick(1, size.columns)));
       } else if (kind < 40) {
-        consoleWriteInteger(console, static_cast<std::int16_t>(pick(-32768, 32767)), pick(0, 1));
+        consoleWriteInteger(console, static_cast<std::int16_t>(pick(-32768, 32767)),
+                            pick(0, 1) == 1 ? LineEnd::after : LineEnd::none);
       } else {
         std::string text(static_cast<std::size_t>(pick(0, kind < 45 ? 300 : 40)), ' ');
         for (char& c : text) {
@@ -159,7 +160,7 @@ TEST_F(ScreenRoute, RandomOperationsKeepTheTerminalEqualToTheModel) {
           c = static_cast<char>(roll < 80 ? pick(32, 126) : roll < 90 ? pick(0, 31) : pick(127, 255));
           if (c == '\x0c' && pick(0, 9) != 0) c = 'f';  // keep full clears rare
         }
-        consoleWrite(console, text, pick(0, 1));
+        consoleWrite(console, text, pick(0, 1) == 1 ? LineEnd::after : LineEnd::none);
       }
       ASSERT_LE(terminal.writes.size(), writesBefore + 1) << "one write per operation";
       expectTerminalShowsModel(console, screen);
@@ -184,13 +185,13 @@ TEST_F(ScreenRoute, HostileBytesArriveAsGlyphsNeverAsControls) {
   consoleSetColors(console, 15, 1);
   consoleClear(console);
   consoleMoveTo(console, 12, 21);
-  consoleWrite(console, "\x1b]0;title\x07\x1b[2J\x1b[?1049h\x9b" "31m\x90q\x9c", true);
+  consoleWrite(console, "\x1b]0;title\x07\x1b[2J\x1b[?1049h\x9b" "31m\x90q\x9c", LineEnd::after);
   std::string every;
   for (int byte = 1; byte < 256; ++byte)
     if (byte != 7 && byte != 9 && byte != 10 && byte != 11 && byte != 12 && byte != 13 &&
         (byte < 28 || byte > 31))
       every += static_cast<char>(byte);
-  consoleWrite(console, every, true);
+  consoleWrite(console, every, LineEnd::after);
   expectTerminalShowsModel(console, screen);
   EXPECT_EQ(testing::rowText(screen.cells(), 12, 21, 32), "←]0;title←[2") << "the bell leaves no cell";
 }
@@ -209,7 +210,7 @@ TEST(TerminalCharacterSet, GivesTheGlyphsOfTheScreenAndOfThePlainLinesOnATermina
     terminal.characterSet = set;
     Console console(terminal);
     consoleClear(console);
-    consoleWrite(console, "Q-\xC6\xB5\x9B\x01", false);
+    consoleWrite(console, "Q-\xC6\xB5\x9B\x01", LineEnd::none);
     if (screenRoute) {
       AnsiScreen screen(80, 25);
       screen.feed(terminal.output);
@@ -227,7 +228,7 @@ TEST_F(ScreenRoute, WithoutUtf8EveryNonAsciiByteIsOnePlaceholderAndANulASpace) {
   Console console(terminal);
   AnsiScreen screen(80, 25);
   consoleClear(console);
-  consoleWrite(console, std::string("a\x01\x1b\xb3\xff\x7f" "b\0c", 9), false);
+  consoleWrite(console, std::string("a\x01\x1b\xb3\xff\x7f" "b\0c", 9), LineEnd::none);
   screen.feed(terminal.output);
   EXPECT_EQ(testing::rowText(screen.cells(), 1, 1, 9), "a?????b c");
   EXPECT_TRUE(screen.unexpected().empty()) << ::testing::PrintToString(screen.unexpected());
@@ -248,21 +249,21 @@ TEST_F(ScreenRoute, SendsOnlyChangedCellsAndColourOnlyWhenItChanges) {
   EXPECT_EQ(colourChanges, 1u);
 
   consoleMoveTo(console, 8, 21);
-  consoleWrite(console, "Number of Queue Records = ", false);
+  consoleWrite(console, "Number of Queue Records = ", LineEnd::none);
   // The cursor is hidden: a placement, or a text the screen already shows, sends nothing.
   terminal.writes.clear();
   consoleMoveTo(console, 8, 21);
-  consoleWrite(console, "Number of Queue Records = ", false);
+  consoleWrite(console, "Number of Queue Records = ", LineEnd::none);
   EXPECT_TRUE(terminal.writes.empty()) << ::testing::PrintToString(terminal.writes);
   consoleMoveTo(console, 8, 21);
   terminal.writes.clear();
-  consoleWrite(console, "Number of Queue Pecords = ", false);
+  consoleWrite(console, "Number of Queue Pecords = ", LineEnd::none);
   ASSERT_EQ(terminal.writes.size(), 1u);
   EXPECT_EQ(terminal.writes.back(), "\x1b[8;37HP") << "one cell, one gap each side";
   // The hidden cursor's place (row 8, column 47) went nowhere on its own: the next frame that
   // draws starts from where the terminal's cursor really is.
   terminal.writes.clear();
-  consoleWrite(console, "X", false);
+  consoleWrite(console, "X", LineEnd::none);
   ASSERT_EQ(terminal.writes.size(), 1u);
   EXPECT_EQ(terminal.writes.back(), "\x1b[8;47HX");
 }
@@ -271,7 +272,7 @@ TEST_F(ScreenRoute, ABellIsSoundedOncePerOperationAndChangesNoCell) {
   Console console(terminal);
   consoleClear(console);
   terminal.writes.clear();
-  consoleWrite(console, "\a\a\a", false);
+  consoleWrite(console, "\a\a\a", LineEnd::none);
   ASSERT_EQ(terminal.writes.size(), 1u);
   EXPECT_EQ(terminal.writes.back(), "\a");
 }
@@ -283,14 +284,14 @@ TEST_F(ScreenRoute, ScrollingMovesTheAreaWithARegionAndRepaintsOnlyTheNewRow) {
   consoleClear(console);
   for (int row = 1; row <= 24; ++row) {
     consoleMoveTo(console, static_cast<std::int16_t>(row), 1);
-    consoleWrite(console, "row " + std::to_string(row), false);
+    consoleWrite(console, "row " + std::to_string(row), LineEnd::none);
   }
   consoleMoveTo(console, 25, 1);
-  consoleWrite(console, "bottom", false);
+  consoleWrite(console, "bottom", LineEnd::none);
   expectTerminalShowsModel(console, screen);
   consoleMoveTo(console, 24, 1);
   terminal.writes.clear();
-  consoleWrite(console, "", true);
+  consoleWrite(console, "", LineEnd::after);
   ASSERT_EQ(terminal.writes.size(), 1u);
   EXPECT_LT(terminal.writes.back().size(), 200u) << "only the new blank row is painted";
   expectTerminalShowsModel(console, screen);
@@ -307,17 +308,17 @@ TEST_F(ScreenRoute, AfterAStopAndContinueTheNextOperationRepaintsTheWholeScreen)
   consoleSetColors(console, 15, 1);
   consoleClear(console);
   consoleMoveTo(console, 8, 21);
-  consoleWrite(console, "Number of Queue Records = ", false);
+  consoleWrite(console, "Number of Queue Records = ", LineEnd::none);
   expectTerminalShowsModel(console, screen);
   screen.feed("\x1b[?25h\x1b[0m\x1b[24;1H\r\n[1]+  Stopped    tiksweep\r\n$ fg\r\n");
   fed = terminal.output.size();
   terminal.resumes = 1;
-  consoleWriteInteger(console, 3, true);
+  consoleWriteInteger(console, 3, LineEnd::after);
   expectTerminalShowsModel(console, screen);
   EXPECT_FALSE(screen.cursorVisible());
   EXPECT_EQ(terminal.resumes, 0);
   const std::size_t repaint = terminal.writes.back().size();
-  consoleWrite(console, "x", false);
+  consoleWrite(console, "x", LineEnd::none);
   EXPECT_LT(terminal.writes.back().size(), repaint / 10) << "one repaint, then only changes again";
 }
 
@@ -325,10 +326,10 @@ TEST_F(ScreenRoute, RestoreHappensOnceAndEveryEndPassesThroughIt) {
   {
     Console console(terminal);
     consoleClear(console);
-    consoleWrite(console, "hello", true);
+    consoleWrite(console, "hello", LineEnd::after);
     console.restore();
     console.restore();
-    consoleWrite(console, "after", true);
+    consoleWrite(console, "after", LineEnd::after);
   }
   EXPECT_EQ(terminal.count("restore"), 1);
   EXPECT_EQ(terminal.output.find("after"), std::string::npos) << "nothing is drawn after restore";
@@ -347,7 +348,7 @@ TEST(EndProgram, ClosesRestoresAndGivesZero) {
   OpenFileTable files(fileSystem);
   Console console(terminal);
   consoleClear(console);
-  consoleWrite(console, "done", true);
+  consoleWrite(console, "done", LineEnd::after);
   const std::string before = terminal.output;
   EXPECT_EQ(endProgram(console, files), 0);
   EXPECT_EQ(terminal.count("restore"), 1);
@@ -384,7 +385,8 @@ TEST_P(StreamRoute, WritesExactlyTheseBytes) {
   consoleSetColors(console, 15, 1);
   consoleClear(console);
   consoleMoveTo(console, 12, 21);
-  for (const auto& [text, lineEnd] : c.writes) consoleWrite(console, text, lineEnd);
+  for (const auto& [text, lineEnd] : c.writes)
+    consoleWrite(console, text, lineEnd ? LineEnd::after : LineEnd::none);
   EXPECT_EQ(terminal.output, c.expected);
 }
 

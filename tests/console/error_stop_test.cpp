@@ -66,7 +66,7 @@ class ErrorStop : public ::testing::Test {
 TEST_F(ErrorStop, RedirectedOutputGetsTheReportBytesAndNoWait) {
   terminal.outputTty = false;
   Console console(terminal);
-  consoleWrite(console, "The Queue is Empty", true);
+  consoleWrite(console, "The Queue is Empty", LineEnd::after);
   const RunError failure(70, Location{0x0102, 0x0304});
   EXPECT_EQ(errorStop(console, files, failure), 1);
   EXPECT_EQ(terminal.output, "The Queue is Empty\r\n" + errorReport(failure));
@@ -80,7 +80,7 @@ TEST_F(ErrorStop, RedirectedInputAtTheScreenShowsTheReportAndDoesNotWait) {
   Console console(terminal);
   consoleSetColors(console, 15, 1);
   consoleClear(console);
-  consoleWrite(console, "banner", true);
+  consoleWrite(console, "banner", LineEnd::after);
   EXPECT_EQ(errorStop(console, files, RunError(53, Location{0xBEEF, 0x0042})), 1);
   EXPECT_EQ(terminal.count("wait"), 0);
   AnsiScreen screen(80, 25);
@@ -102,7 +102,7 @@ TEST_F(ErrorStop, AtTheTerminalItWaitsForOneFreshKey) {
   consoleSetColors(console, 15, 1);
   consoleClear(console);
   consoleMoveTo(console, 12, 21);
-  consoleWrite(console, "Keeping TIC File ", false);
+  consoleWrite(console, "Keeping TIC File ", LineEnd::none);
   EXPECT_EQ(errorStop(console, files, RunError(62, Location{0x00AA, 0x0010})), 1);
 
   // The prompt is on the screen before the pause; the typed keys are dropped before the wait.
@@ -130,9 +130,9 @@ TEST_F(ErrorStop, AReportAtTheBottomScrollsTheAreaLikeAnyLineEnd) {
   Console console(terminal);
   consoleSetColors(console, 15, 1);
   consoleClear(console);
-  consoleWrite(console, "top line", false);
+  consoleWrite(console, "top line", LineEnd::none);
   consoleMoveTo(console, 25, 1);
-  consoleWrite(console, "bottom", false);
+  consoleWrite(console, "bottom", LineEnd::none);
   errorStop(console, files, RunError(5, Location{1, 2}));
   AnsiScreen screen(80, 25);
   screen.feed(terminal.output);
@@ -145,7 +145,7 @@ TEST_F(ErrorStop, AReportAtTheBottomScrollsTheAreaLikeAnyLineEnd) {
 TEST_F(ErrorStop, ATerminalWithoutTheScreenGetsThePlainReportAndStillWaits) {
   terminal.windowSize = {60, 20};
   Console console(terminal);
-  consoleWrite(console, "The Queue is Empty", true);
+  consoleWrite(console, "The Queue is Empty", LineEnd::after);
   errorStop(console, files, RunError(25, Location{0x0C0D, 0x0E0F}));
   EXPECT_EQ(terminal.output, "The Queue is Empty\r\n" +
                                  errorReport(RunError(25, Location{0x0C0D, 0x0E0F})) +
