@@ -135,27 +135,26 @@ bool OpenFileTable::sameFileOpen(OpenFile& candidate, const SourceLocation& wher
   return false;
 }
 
-PlatformHandle OpenFileTable::openHandle(std::string_view resolved, FileMode mode,
-                                         bool missingIsNoFailure, bool& created,
-                                         const SourceLocation& where) {
+OpenFileTable::OpenedHandle OpenFileTable::openHandle(std::string_view resolved, FileMode mode,
+                                                      MissingFile missing,
+                                                      const SourceLocation& where) {
   auto fail = [&](SequentialRequest request, RequestStatus status) {
     throw failureOn(request, describeFailure(fileSystem_, status), resolved, where);
   };
   PlatformHandle handle = kNoHandle;
-  created = false;
   if (mode == FileMode::input) {
     const RequestStatus status =
         fileSystem_.open(resolved, AccessMode::readOnly, LinkPolicy::follow, handle);
-    if (missingIsNoFailure && status == RequestStatus::failure(dos::kFileNotFound))
-      return kNoHandle;
+    if (missing == MissingFile::opensNothing &&
+        status == RequestStatus::failure(dos::kFileNotFound))
+      return {};
     if (!status.ok()) fail(SequentialRequest::openForInput, status);
-    return handle;
+    return {handle};
   }
   if (mode == FileMode::output) {
     const OutputOpen opened = openOrCreateForOutput(fileSystem_, resolved, handle);
     if (!opened.status.ok()) fail(opened.request, opened.status);
-    created = opened.created;
-    return handle;
+    return {handle, opened.created};
   }
   // Appending needs the file there; never through a link, as for output.
   const RequestStatus status =
@@ -164,20 +163,20 @@ PlatformHandle OpenFileTable::openHandle(std::string_view resolved, FileMode mod
   FreshHandle fresh(fileSystem_, handle);
   if (!fileSystem_.seekToEnd(handle).ok())
     throw RunError(error_number::kBadRecordNumber, where, resolved);
-  return fresh.keep();
+  return {fresh.keep()};
 }
 
 bool OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
-                         const SourceLocation& where, bool missingIsNoFailure,
+                         const SourceLocation& where, MissingFile missing,
                          LineEnds lineEnds) {
   const std::string_view resolved = resolveName(name, where);
   if (fileNumber < 1 || fileNumber > kMaxFileNumber)
     throw RunError(error_number::kBadFileNameOrNumber, where);
   if (files_[fileNumber]) throw RunError(error_number::kFileAlreadyOpen, where, resolved);
 
-  bool created = false;
-  const PlatformHandle handle = openHandle(resolved, mode, missingIsNoFailure, created, where);
-  if (handle == kNoHandle) return false;
+  const OpenedHandle opened = openHandle(resolved, mode, missing, where);
+  if (opened.handle == kNoHandle) return false;
+  const PlatformHandle handle = opened.handle;
   // Until the table holds it, any way out gives the handle back, which leaves a file open under
   // another number untouched.
   FreshHandle fresh(fileSystem_, handle);
@@ -185,7 +184,7 @@ bool OpenFileTable::open(std::string_view name, int fileNumber, FileMode mode,
   std::unique_ptr<OpenFile> file = newRecord(resolved, mode, lineEnds, handle, where);
   // A file just created cannot be open already; the comparison is needed only when another
   // file is open, which keeps the opening of an output file alone free of extra requests.
-  if (mode != FileMode::input && !created && sameFileOpen(*file, where))
+  if (mode != FileMode::input && !opened.created && sameFileOpen(*file, where))
     throw RunError(error_number::kFileAlreadyOpen, where, resolved);
   fresh.keep();
   files_[fileNumber] = std::move(file);
@@ -373,7 +372,8 @@ void sequentialOpen(OpenFileTable& files, std::string_view name, int fileNumber,
 
 bool sequentialOpenIfPresent(OpenFileTable& files, std::string_view name, int fileNumber,
                              LineEnds lineEnds, SourceLocation where) {
-  return files.open(name, fileNumber, FileMode::input, where, true, lineEnds);
+  return files.open(name, fileNumber, FileMode::input, where, MissingFile::opensNothing,
+                    lineEnds);
 }
 
 FileStatus sequentialStatus(OpenFileTable& files, int fileNumber, SourceLocation where) {

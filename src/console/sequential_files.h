@@ -32,6 +32,10 @@ namespace tiksweep {
 // append: an existing file written on at its end, nothing of it cut; a missing one is not made.
 enum class FileMode { input, output, append };
 
+// What opening an input file does when the file does not exist: fail as any opening may, or
+// open nothing and say so.
+enum class MissingFile { fails, opensNothing };
+
 class OpenFileTable {
  public:
   static constexpr int kMaxFileNumber = 255;
@@ -45,11 +49,11 @@ class OpenFileTable {
 
   bool isOpen(int fileNumber) const;
 
-  // Gives false, opening nothing, only for an input file that does not exist when
-  // missingIsNoFailure is set; every other failure throws.
-  // lineEnds says how an input file's lines end.
+  // Gives false, opening nothing, only for an input file that does not exist when missing says
+  // so; every other failure throws. lineEnds says how an input file's lines end.
   bool open(std::string_view name, int fileNumber, FileMode mode, const SourceLocation& where,
-            bool missingIsNoFailure = false, LineEnds lineEnds = LineEnds::carriageReturn);
+            MissingFile missing = MissingFile::fails,
+            LineEnds lineEnds = LineEnds::carriageReturn);
   void close(int fileNumber, const SourceLocation& where);
   bool atEnd(int fileNumber, const SourceLocation& where);
   // The line, valid until the next operation on that file number.
@@ -61,9 +65,15 @@ class OpenFileTable {
  private:
   struct OpenFile;
 
+  // What openHandle opened.
+  struct OpenedHandle {
+    PlatformHandle handle = kNoHandle;  // kNoHandle: the file was missing and opens nothing
+    bool created = false;               // the opening made the file
+  };
+
   OpenFile& record(int fileNumber, const SourceLocation& where);
-  PlatformHandle openHandle(std::string_view resolved, FileMode mode, bool missingIsNoFailure,
-                            bool& created, const SourceLocation& where);
+  OpenedHandle openHandle(std::string_view resolved, FileMode mode, MissingFile missing,
+                          const SourceLocation& where);
   // The record of a file just opened; 7 when there is no storage for it.
   std::unique_ptr<OpenFile> newRecord(std::string_view resolved, FileMode mode,
                                       LineEnds lineEnds, PlatformHandle handle,
