@@ -49,12 +49,12 @@ std::string_view slotNameOf(std::string_view keptName, const LeadBytes& leadByte
   return separated ? keptName.substr(nameStart) : keptName;
 }
 
-NameSlot keepListSlot(std::string_view keptName, const FileServiceState* listing) {
+NameSlot keepListSlot(std::string_view keptName, const FileServiceState* services) {
   const NameSlot slot =
-      NameSlot::of(slotNameOf(keptName, listing == nullptr ? LeadBytes() : listing->leadBytes));
+      NameSlot::of(slotNameOf(keptName, services == nullptr ? LeadBytes() : services->leadBytes));
   // Where the file system takes both spellings for one file, both must keep it: the listing
   // gives names in upper case there, and so does the keep list.
-  return listing == nullptr ? slot : slot.asListedBy(listing->fileSystem);
+  return services == nullptr ? slot : slot.asListedBy(services->fileSystem);
 }
 
 std::int32_t settlingMilliseconds(const RunOptions& options) {

@@ -75,10 +75,11 @@ std::optional<std::string_view> keptNameOf(std::string_view line);
 std::string_view slotNameOf(std::string_view keptName, const LeadBytes& leadBytes);
 
 // The keep-list slot of a kept name: the first 12 bytes of its slot name, space-padded to 12,
-// spelt as the listing would spell them (upper-cased where the file system ignores letter
-// case, so the slot equals the listed name of the file it names, and read with the lead bytes
-// of its names); without a listing, the bytes as they are, none of them a lead byte.
-NameSlot keepListSlot(std::string_view keptName, const FileServiceState* listing = nullptr);
+// spelt as a listing through services would spell them (upper-cased where the file system
+// ignores letter case, so the slot equals the listed name of the file it names, and read with
+// the lead bytes of its names); without services, the bytes as they are, none of them a lead
+// byte.
+NameSlot keepListSlot(std::string_view keptName, const FileServiceState* services = nullptr);
 
 // Stops the run with 64 when the last count or listing passed over a queue file whose name no
 // slot can carry.
