@@ -59,8 +59,6 @@ class Console {
   // (asked each time: a run can be moved to the background, and a scheduled run has a console
   // nobody sees).
   bool personAtTerminal();
-  // Whether a diagnostic on standard error would be written over the full-screen report.
-  bool diagnosticsWouldBreakScreen() const { return diagnosticsWouldBreakScreen_; }
   int width() const { return width_; }
   int height() const { return height_; }
   Terminal& terminal() { return terminal_; }
@@ -98,6 +96,8 @@ class Console {
   std::optional<ScreenRenderer> renderer_;
   std::optional<StreamWriter> stream_;
   bool streamsAtTerminal_ = false;
+  // A diagnostic on standard error would be written over the full-screen report: it is held
+  // back until the terminal is handed back.
   bool diagnosticsWouldBreakScreen_ = false;
   bool restored_ = false;
   bool reportFailed_ = false;
