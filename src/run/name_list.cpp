@@ -21,13 +21,17 @@ NameList& NameList::operator=(NameList&& other) noexcept {
   return *this;
 }
 
+std::string tooManyNames(std::string_view what) {
+  // The limit with its thousands marked, as a person writes it.
+  std::string limit = std::to_string(kMaxListCount);
+  for (std::size_t at = limit.size(); at > 3; at -= 3) limit.insert(at - 3, ",");
+  return "more than " + limit + " " + std::string(what);
+}
+
 namespace {
 
-static_assert(kMaxListCount == 5461, "the stop's words give the limit");
-
 RunError tooMany(std::string_view what, const SourceLocation& where) {
-  return RunError(error_number::kSubscriptOutOfRange, where, {},
-                  "more than 5,461 " + std::string(what));
+  return RunError(error_number::kSubscriptOutOfRange, where, {}, tooManyNames(what));
 }
 
 // A block of count slots, every byte zero.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "console/source_location.h"
@@ -18,6 +19,9 @@
 namespace tiksweep {
 
 inline constexpr int kMaxListCount = 5461;
+
+// The stop's words for more names than a list holds: "more than 5,461 " and what.
+std::string tooManyNames(std::string_view what);
 
 class NameList {
  public:

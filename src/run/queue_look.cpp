@@ -31,7 +31,7 @@ NameList listQueue(FileServiceState& services) {
   stopOnUnlistableQueueFile(services);
   if (moreThanTheLimit)
     throw RunError(error_number::kSubscriptOutOfRange, SourceLocation::current(), {},
-                   "more than 5,461 queue files");
+                   tooManyNames("queue files"));
   return listing;
 }
 
