@@ -54,18 +54,22 @@ int main(int argc, char* argv[]) {
   }
   // Taken from where the program was started, as the log's name is.
   std::string holding;
-  if (command.holdingDirectory &&
-      !fileSystem->fullName(*command.holdingDirectory, holding).ok()) {
-    const std::string why = "cannot move to '" + *command.holdingDirectory +
-                            "': " + tiksweep::failureTextOr(*fileSystem, "it cannot be named");
+  if (const auto named = command.holdingDirectory
+                             ? fileSystem->fullName(*command.holdingDirectory, holding)
+                             : tiksweep::RequestStatus::success();
+      !named.ok()) {
+    const std::string why =
+        "cannot move to '" + *command.holdingDirectory + "': " + named.wordsOr("it cannot be named");
     if (log.isOpen())
       tiksweep::logStartRefused(log, why, tiksweep::kCommandLineStatus,
                                 tiksweep::SweepMode::moving);
     return refuse(why);
   }
-  if (command.directory && !fileSystem->changeDirectory(*command.directory).ok()) {
+  if (const auto entered = command.directory ? fileSystem->changeDirectory(*command.directory)
+                                             : tiksweep::RequestStatus::success();
+      !entered.ok()) {
     const std::string why = "cannot change to the directory '" + *command.directory +
-                            "': " + tiksweep::failureTextOr(*fileSystem, "it cannot be used");
+                            "': " + entered.wordsOr("it cannot be used");
     // A log that was asked for learns why its run did not start.
     if (log.isOpen()) tiksweep::logStartRefused(log, why, tiksweep::kCommandLineStatus);
     return refuse(why);

@@ -60,7 +60,7 @@ int otherwise(SequentialRequest request) {
 }  // namespace
 
 PlatformFailure describeFailure(FileSystem& fileSystem, RequestStatus status) {
-  PlatformFailure failure{status, 0, fileSystem.dosMajor(), fileSystem.failureText()};
+  PlatformFailure failure{status, 0, fileSystem.dosMajor(), std::string(status.words())};
   if (failure.dosMajor >= 3) failure.extendedError = fileSystem.extendedError();
   return failure;
 }

@@ -53,10 +53,10 @@ class FileServiceState {
 
   ExitPoint exitPoint;
   std::uint16_t errorCode = 0;
-  // The system's own words for the last request of the running (or last) operation that
-  // failed; empty when none failed or the system gave none. Beside errorCode, for a caller
-  // that tells a person about the failure.
-  std::string failureText;
+  // The last request of the running (or last) operation that failed, with the system's own
+  // words for it; a success when none failed. Beside errorCode, for a caller that tells a
+  // person about the failure: one value, kept as long as the caller keeps it.
+  RequestStatus failure;
   std::uint8_t criticalFlag = 0;  // 1 from the trap's run until guardedCall acts on it
   std::uint8_t dosMajor = 0;      // read anew by every serviceEnter
   CriticalHandler savedCriticalHandler = systemCriticalHandler;

@@ -10,7 +10,7 @@ void serviceEnter(FileServiceState& state, ExitPoint exitPoint) {
   state.criticalHandler = criticalTrap;
   state.dosMajor = state.fileSystem.dosMajor();
   state.errorCode = 0;
-  state.failureText.clear();
+  state.failure = RequestStatus::success();
   state.criticalFlag = 0;
 }
 
@@ -36,7 +36,7 @@ void criticalTrap(FileServiceState& state, std::uint16_t criticalCode) {
 namespace detail {
 
 void afterRequest(FileServiceState& state, const RequestStatus& status) {
-  if (!status.ok()) state.failureText = state.fileSystem.failureText();
+  if (!status.ok()) state.failure = status;
   // Where DOS would call the handler in the middle of the request.
   if (status.critical) state.criticalHandler(state, status.criticalCode);
   if (state.criticalFlag == 0) return;

@@ -250,10 +250,6 @@ class FileSystem {
   // The extended error code of the last failed request: kSharingViolation, kLockViolation,
   // kCannotMakeEntry, or else the DOS error code of that failure.
   virtual std::uint16_t extendedError() = 0;
-  // The system's own words for the failure of the last failed request ("Permission denied"),
-  // without a line end or a closing period, or this layer's words for a refusal of its own ("a
-  // symbolic link", "not a regular file", "2 links"); empty when there are none.
-  virtual std::string failureText() = 0;
 
   // Whether names that differ only in letter case name the same file: where the platform
   // cannot know it beforehand, as learnLetterCase last found it (no, until it is asked).
@@ -411,11 +407,5 @@ class FileSystem {
   // The DOS attribute byte of a file (bit 0: read-only for this process); fails when it does not exist.
   virtual RequestStatus attributes(std::string_view name, std::uint8_t& attributes) = 0;
 };
-
-// The words for the last failed request of fileSystem, or fallback when it has none.
-inline std::string failureTextOr(FileSystem& fileSystem, std::string_view fallback) {
-  std::string text = fileSystem.failureText();
-  return text.empty() ? std::string(fallback) : text;
-}
 
 }  // namespace tiksweep

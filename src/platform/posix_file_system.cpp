@@ -129,7 +129,6 @@ std::uint8_t PosixFileSystem::dosMajor() { return kPlatformDosMajor; }
 
 std::uint16_t PosixFileSystem::extendedError() { return extendedError_; }
 
-std::string PosixFileSystem::failureText() { return std::string(lastFailure_.words()); }
 
 namespace {
 
@@ -144,14 +143,12 @@ std::string systemWords(int error) {
 RequestStatus PosixFileSystem::failed(int error, FailedRequest request, int toldError) {
   const MappedFailure mapped = mapErrno(error, request);
   extendedError_ = mapped.extendedError;
-  lastFailure_ = RequestStatus(mapped.status.code(), systemWords(toldError != 0 ? toldError : error));
-  return lastFailure_;
+  return RequestStatus(mapped.status.code(), systemWords(toldError != 0 ? toldError : error));
 }
 
 RequestStatus PosixFileSystem::refused(std::uint16_t dosError, std::string words) {
   extendedError_ = dosError;
-  lastFailure_ = RequestStatus::failure(dosError, std::move(words));
-  return lastFailure_;
+  return RequestStatus::failure(dosError, std::move(words));
 }
 
 RequestStatus PosixFileSystem::failedOnName(int error, FailedRequest request,

@@ -30,7 +30,6 @@ class PosixFileSystem final : public FileSystem {
 
   std::uint8_t dosMajor() override;
   std::uint16_t extendedError() override;
-  std::string failureText() override;
   bool ignoresLetterCase() const override { return ignoresLetterCase_; }
   // ASCII letters only: the volume's code page, which decides the case of other letters there,
   // is not known here.
@@ -97,7 +96,6 @@ class PosixFileSystem final : public FileSystem {
 
   std::unique_ptr<Search> search_;
   std::uint16_t extendedError_ = 0;
-  RequestStatus lastFailure_;  // what failureText tells of
   bool ignoresLetterCase_ = false;
 };
 

@@ -246,8 +246,7 @@ std::uint16_t WindowsFileSystem::extendedError() { return extendedError_; }
 RequestStatus WindowsFileSystem::failed(std::uint32_t error, FailedRequest request) {
   const MappedFailure mapped = mapWin32Error(error, request);
   extendedError_ = mapped.extendedError;
-  lastFailure_ = RequestStatus(mapped.status.code(), win32ErrorText(error));
-  return lastFailure_;
+  return RequestStatus(mapped.status.code(), win32ErrorText(error));
 }
 
 RequestStatus WindowsFileSystem::failedNow(FailedRequest request) {
@@ -258,9 +257,8 @@ RequestStatus WindowsFileSystem::refused(std::uint16_t dosError, std::string wor
   extendedError_ = dosError;
   // Without words of its own, a refusal is told as the system tells the Win32 code of the same
   // meaning.
-  lastFailure_ = RequestStatus::failure(dosError, words.empty() ? win32ErrorText(dosError)
-                                                                : std::move(words));
-  return lastFailure_;
+  return RequestStatus::failure(dosError,
+                                words.empty() ? win32ErrorText(dosError) : std::move(words));
 }
 
 PlatformHandle WindowsFileSystem::enter(void* systemHandle) {
@@ -510,7 +508,6 @@ RequestStatus WindowsFileSystem::changeDirectory(std::string_view name) {
   return RequestStatus::success();
 }
 
-std::string WindowsFileSystem::failureText() { return std::string(lastFailure_.words()); }
 
 RequestStatus WindowsFileSystem::currentDirectory(std::string& name) {
   name.clear();

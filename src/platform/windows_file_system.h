@@ -129,7 +129,6 @@ class WindowsFileSystem final : public FileSystem {
                        std::string& baseName) override;
   // The system's own words for the last failed request, in the OEM code page, without a line
   // end or a closing period; "" before any failure.
-  std::string failureText() override;
 
  private:
   struct Search;
@@ -166,7 +165,6 @@ class WindowsFileSystem final : public FileSystem {
   std::unordered_map<std::string, std::wstring> listedPaths_;
   std::vector<void*> handles_;  // index 0 is handle 5; nullptr marks a free number
   std::uint16_t extendedError_ = 0;
-  RequestStatus lastFailure_;  // what failureText tells of
 };
 
 }  // namespace tiksweep

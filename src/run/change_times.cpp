@@ -30,7 +30,7 @@ bool changedAtOrAfter(FileServiceState& services, const NameSlot& slot, const Fi
   const std::int16_t code = getFileError(services);
   if (code == error_number::kFileNotFound) return false;
   if (code != 0)
-    throw RunError(code, SourceLocation::current(), slot.name(), services.failureText);
+    throw RunError(code, SourceLocation::current(), slot.name(), std::string(services.failure.words()));
   return changedSince(times.file, moment, runStart) ||
          (times.isLink && changedSince(times.link, moment, runStart));
 }

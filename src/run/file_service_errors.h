@@ -18,7 +18,7 @@ namespace tiksweep {
 inline void stopOnFileError(const FileServiceState& services, std::string_view subject,
                             SourceLocation where = SourceLocation::current()) {
   if (const std::int16_t code = getFileError(services); code != 0)
-    throw RunError(code, where, subject, services.failureText);
+    throw RunError(code, where, subject, std::string(services.failure.words()));
 }
 
 // As stopOnFileError, after a listing into slots from firstSlot on: a listing that wrote no
@@ -30,7 +30,7 @@ inline void stopOnListingError(const FileServiceState& services, std::string_vie
   const std::int16_t code = getFileError(services);
   if (code == 0) return;
   if (code == error_number::kFileNotFound && firstSlot.unwritten()) return;
-  throw RunError(code, where, subject, services.failureText);
+  throw RunError(code, where, subject, std::string(services.failure.words()));
 }
 
 }  // namespace tiksweep

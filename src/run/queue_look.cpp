@@ -77,7 +77,7 @@ Look lookAtQueue(FileServiceState& services, KnownQueueFiles& queueFiles,
       continue;
     }
     if (code != 0)
-      throw RunError(code, SourceLocation::current(), slot.name(), services.failureText);
+      throw RunError(code, SourceLocation::current(), slot.name(), std::string(services.failure.words()));
     KnownQueueFile* known = queueFiles.find(status.identity, hint);
     if (known == nullptr) {
       toRead.push_back({slot, false, {}, queueFiles.all().size()});

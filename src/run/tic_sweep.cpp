@@ -28,10 +28,13 @@ void loadKeepList(FileServiceState& services, RunState& state) {
   const std::int32_t count = static_cast<std::int32_t>(state.keptCount) * NameSlot::kSize;
   fileRead(services, handle, state.keepList.data(), count);
   const std::int16_t readCode = getFileError(services);
-  const std::string readText = services.failureText;
+  const RequestStatus readFailure = services.failure;
+  // Only read through: a close that fails cannot lose what was read, and the read's own
+  // failure, if any, is the one to tell.
   fileClose(services, handle);
   if (readCode != 0)
-    throw RunError(readCode, SourceLocation::current(), state.keepListName, readText);
+    throw RunError(readCode, SourceLocation::current(), state.keepListName,
+                   std::string(readFailure.words()));
 }
 
 // A TIC file the mailer makes between the count and the listing may push an old one out of
@@ -97,7 +100,7 @@ void deleteTicFile(FileServiceState& services, const RunOptions& options, RunRep
   // Gone since the listing: the mailer sent it and removed it with its queue file. Nothing is
   // left to delete and nothing failed.
   if (code == error_number::kFileNotFound) return report.gone(slot);
-  report.failed(slot, code, services.failureText);
+  report.failed(slot, code, services.failure.words());
 }
 
 // An unmatched TIC file: spared when it is too new to be an orphan, else deleted, or in a dry

@@ -23,7 +23,7 @@ std::optional<std::string> RunLog::open(std::string_view name) {
   PlatformHandle handle = kNoHandle;
   FilePlace place;
   const RequestStatus status = fileSystem_.openForAppend(name, handle, place);
-  if (!status.ok()) return failureTextOr(fileSystem_, "not a file that can be written to");
+  if (!status.ok()) return status.wordsOr("not a file that can be written to");
   handle_ = handle;
   name_.assign(name);
   place_ = std::move(place);
@@ -48,7 +48,7 @@ std::optional<std::string> RunLog::line(std::string_view text) {
   line += system_.lineEnd();
   std::size_t written = 0;
   const RequestStatus status = fileSystem_.write(handle_, line.data(), line.size(), written);
-  if (!status.ok()) return failureTextOr(fileSystem_, "the write failed");
+  if (!status.ok()) return status.wordsOr("the write failed");
   if (written < line.size()) return std::string("the disk is full");
   return std::nullopt;
 }

@@ -308,9 +308,9 @@ TEST_F(PosixFileSystemTest, AppendsOnlyToAFileOfOneNameNeverThroughALinkAndTells
     SCOPED_TRACE(r.name);
     PlatformHandle handle = 12345;
     FilePlace place{FileIdentity{7, 7}, "x"};
-    EXPECT_EQ(fs.openForAppend(dir.file(r.name), handle, place),
-              RequestStatus::failure(dos::kAccessDenied));
-    EXPECT_EQ(fs.failureText(), r.words);
+    const RequestStatus opened = fs.openForAppend(dir.file(r.name), handle, place);
+    EXPECT_EQ(opened, RequestStatus::failure(dos::kAccessDenied));
+    EXPECT_EQ(opened.words(), r.words);
     EXPECT_EQ(handle, kNoHandle);
     EXPECT_EQ(place.baseName, "");
   }

@@ -196,9 +196,10 @@ TEST_F(WindowsFileSystemTest, TellsAMissingFileFromAMissingDirectory) {
   EXPECT_EQ(fs.findFirst(dir.file("*.XYZ"), 0x27, buffer), RequestStatus::failure(dos::kFileNotFound));
   EXPECT_EQ(fs.findNext(buffer), RequestStatus::failure(dos::kNoMoreFiles));
   FileTimes times;
-  EXPECT_EQ(fs.times(dir.file("MISSING"), times), RequestStatus::failure(dos::kFileNotFound));
-  // The system's own words for the last failure, without its line end and period.
-  const std::string text = fs.failureText();
+  const RequestStatus missing = fs.times(dir.file("MISSING"), times);
+  EXPECT_EQ(missing, RequestStatus::failure(dos::kFileNotFound));
+  // The system's own words for the failure, without its line end and period.
+  const std::string text(missing.words());
   EXPECT_FALSE(text.empty());
   EXPECT_EQ(text.find_last_of(".\r\n"), std::string::npos) << text;
 }
@@ -481,12 +482,13 @@ TEST_F(WindowsFileSystemTest, ANameThroughAnotherDriveToTheSameDirectoryIsTheFil
   dir.write("Tiksweep.$$$", "");
   dir.write("A.TIC", "a");
   PlatformHandle handle = kNoHandle;
-  ASSERT_TRUE(fs.open(other + "\\Tiksweep.$$$", AccessMode::writeOnly, LinkPolicy::refuse, handle)
-                  .ok())
-      << other << ": " << fs.failureText();
+  const RequestStatus opened =
+      fs.open(other + "\\Tiksweep.$$$", AccessMode::writeOnly, LinkPolicy::refuse, handle);
+  ASSERT_TRUE(opened.ok()) << other << ": " << opened.words();
   ASSERT_TRUE(fs.close(handle).ok());
   RemovalTarget target;
-  ASSERT_TRUE(fs.openForRemoval(other + "\\A.TIC", target).ok()) << fs.failureText();
+  const RequestStatus openedForRemoval = fs.openForRemoval(other + "\\A.TIC", target);
+  ASSERT_TRUE(openedForRemoval.ok()) << openedForRemoval.words();
   EXPECT_FALSE(target.elsewhere);
   ASSERT_TRUE(fs.removeOpened(target).ok());
   EXPECT_FALSE(dir.exists("A.TIC"));
@@ -503,8 +505,8 @@ TEST_F(WindowsFileSystemTest, WritesToAFileNamedByItsShortAlias) {
       << "the file system gave the file no alias of its own";
   std::string narrow(shortPath.begin(), shortPath.end());
   PlatformHandle handle = kNoHandle;
-  ASSERT_TRUE(fs.open(narrow, AccessMode::writeOnly, LinkPolicy::refuse, handle).ok())
-      << fs.failureText();
+  const RequestStatus opened = fs.open(narrow, AccessMode::writeOnly, LinkPolicy::refuse, handle);
+  ASSERT_TRUE(opened.ok()) << opened.words();
   ASSERT_TRUE(fs.close(handle).ok());
 }
 
@@ -531,9 +533,9 @@ TEST_F(WindowsFileSystemTest, AppendsOnlyToAFileOfOneNameAndTellsWhereItLies) {
   ASSERT_TRUE(CreateHardLinkW(path(L"TWO.LOG").c_str(), path(L"TWO").c_str(), nullptr));
   PlatformHandle handle = 12345;
   FilePlace place{FileIdentity{7, 7}, "x"};
-  EXPECT_EQ(fs.openForAppend(dir.file("TWO.LOG"), handle, place),
-            RequestStatus::failure(dos::kAccessDenied));
-  EXPECT_EQ(fs.failureText(), "2 links");
+  const RequestStatus opened = fs.openForAppend(dir.file("TWO.LOG"), handle, place);
+  EXPECT_EQ(opened, RequestStatus::failure(dos::kAccessDenied));
+  EXPECT_EQ(opened.words(), "2 links");
   EXPECT_EQ(handle, kNoHandle);
   EXPECT_EQ(place.baseName, "");
   EXPECT_EQ(dir.read("TWO"), "two");
@@ -591,7 +593,8 @@ class WindowsMoveTest : public WindowsFileSystemTest,
   RemovalTarget targetFor(const std::string& name) {
     RemovalTarget target;
     if (GetParam() == MoveWay::byItsName) return RemovalTarget{dir.file(name)};
-    EXPECT_TRUE(fs.openForRemoval(dir.file(name), target).ok()) << fs.failureText();
+    const RequestStatus opened = fs.openForRemoval(dir.file(name), target);
+    EXPECT_TRUE(opened.ok()) << opened.words();
     EXPECT_NE(target.handle, kNoHandle);
     return target;
   }
@@ -623,7 +626,8 @@ TEST_P(WindowsMoveTest, MovesTheFileItselfWithItsDataAndItsTime) {
   dir.makeDirectory("KEPT");
   const FileRecord before = recordOf(path(L"A.TIC"));
   RemovalTarget target = targetFor("A.TIC");
-  ASSERT_EQ(fs.moveOpened(target, inKept("A.TIC")), RequestStatus::success()) << fs.failureText();
+  const RequestStatus moved = fs.moveOpened(target, inKept("A.TIC"));
+  ASSERT_EQ(moved, RequestStatus::success()) << moved.words();
   EXPECT_FALSE(dir.exists("A.TIC"));
   EXPECT_EQ(recordOf(path(L"KEPT\\A.TIC")), before);
   FileTimes times;
@@ -661,9 +665,10 @@ TEST_P(WindowsMoveTest, RefusesATakenNameAndAMissingDirectoryAndLeavesBothAsThey
   for (const auto& c : cases) {
     SCOPED_TRACE(c.destination);
     RemovalTarget target = targetFor("A.TIC");
-    EXPECT_EQ(fs.moveOpened(target, c.destination), c.expected);
+    const RequestStatus moved = fs.moveOpened(target, c.destination);
+    EXPECT_EQ(moved, c.expected);
     EXPECT_EQ(fs.extendedError(), c.expected.dosError);
-    EXPECT_FALSE(fs.failureText().empty()) << "the system's words come with the refusal";
+    EXPECT_FALSE(moved.words().empty()) << "the system's words come with the refusal";
     giveBack(target);
     EXPECT_EQ(dir.read("A.TIC"), "mine");
   }
@@ -703,9 +708,9 @@ TEST_P(WindowsMoveTest, RefusesADirectoryOnAnotherFileSystemAndCopiesNothing) {
 
   dir.write("A.TIC", "mine");
   RemovalTarget target = targetFor("A.TIC");
-  EXPECT_EQ(fs.moveOpened(target, std::string(arrived.begin(), arrived.end())),
-            RequestStatus::failure(dos::kNotSameDevice));
-  EXPECT_FALSE(fs.failureText().empty());
+  const RequestStatus moved = fs.moveOpened(target, std::string(arrived.begin(), arrived.end()));
+  EXPECT_EQ(moved, RequestStatus::failure(dos::kNotSameDevice));
+  EXPECT_FALSE(moved.words().empty());
   giveBack(target);
   EXPECT_EQ(dir.read("A.TIC"), "mine");
   EXPECT_EQ(GetFileAttributesW(arrived.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing was copied";
@@ -713,7 +718,8 @@ TEST_P(WindowsMoveTest, RefusesADirectoryOnAnotherFileSystemAndCopiesNothing) {
 
 TEST_F(WindowsFileSystemTest, MakesADirectoryOnlyUnderANameNobodyHasTaken) {
   dir.write("FILE");
-  ASSERT_TRUE(fs.makeDirectory(dir.file("DAY")).ok()) << fs.failureText();
+  const RequestStatus made = fs.makeDirectory(dir.file("DAY"));
+  ASSERT_TRUE(made.ok()) << made.words();
   std::uint8_t attributes = 0;
   ASSERT_TRUE(fs.attributes(dir.file("DAY"), attributes).ok());
   EXPECT_EQ(attributes, kAttributeDirectory);
@@ -727,8 +733,9 @@ TEST_F(WindowsFileSystemTest, MakesADirectoryOnlyUnderANameNobodyHasTaken) {
       {"MISSING\\DAY", RequestStatus::failure(dos::kPathNotFound)},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(fs.makeDirectory(dir.file(c.name)), c.expected) << c.name;
-    EXPECT_FALSE(fs.failureText().empty()) << c.name;
+    const RequestStatus made = fs.makeDirectory(dir.file(c.name));
+    EXPECT_EQ(made, c.expected) << c.name;
+    EXPECT_FALSE(made.words().empty()) << c.name;
   }
   EXPECT_EQ(dir.read("FILE"), "") << "the file under the name is left as it was";
   EXPECT_EQ(GetFileAttributesW(path(L"FILE").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
@@ -745,7 +752,7 @@ TEST_F(WindowsFileSystemTest, MakesARelativeNameFullFromTheCurrentDirectory) {
   std::string full;
   const RequestStatus made = fs.fullName("KEPT\\\x90T\x90.TIC", full);
   SetCurrentDirectoryW(previous);
-  ASSERT_TRUE(made.ok()) << fs.failureText();
+  ASSERT_TRUE(made.ok()) << made.words();
   EXPECT_EQ(full, dir.path() + "\\KEPT\\\x90T\x90.TIC");
   ASSERT_TRUE(fs.fullName("C:\\QUEUE\\KEPT", full).ok());
   EXPECT_EQ(full, "C:\\QUEUE\\KEPT") << "a full name stays as it is";

@@ -171,7 +171,6 @@ class FakeFileSystem : public FileSystem {
   std::uint16_t extendedError() override { return extendedError_; }
   // The words a system would give for the last failure: "Permission denied" for access denied,
   // and so on; for a refusal of a file of the wrong kind, the refusal's own ("a symbolic link").
-  std::string failureText() override { return failureText_; }
   bool ignoresLetterCase() const override { return ignoresLetterCase_; }
   // ASCII letters only, where letter case is ignored.
   void upperCaseName(std::string& name) const override;
