@@ -398,10 +398,12 @@ RequestStatus WindowsFileSystem::nextMatch(FindBuffer& found, std::uint16_t when
 }
 
 RequestStatus WindowsFileSystem::openChecked(std::string_view name, std::uint32_t access,
-                                             std::uint32_t disposition, bool refuseLinks,
-                                             bool writing, FailedRequest request,
+                                             std::uint32_t disposition, LinkPolicy links,
+                                             OpenedFor use, FailedRequest request,
                                              PlatformHandle& handle) {
   handle = kNoHandle;
+  const bool refuseLinks = links == LinkPolicy::refuse;
+  const bool writing = use == OpenedFor::writing;
   bool valid = false;
   const std::wstring wide = pathOf(name, valid);
   if (!valid) return refused(dos::kInvalidName);
@@ -460,13 +462,15 @@ RequestStatus WindowsFileSystem::openChecked(std::string_view name, std::uint32_
 
 RequestStatus WindowsFileSystem::open(std::string_view name, AccessMode mode, LinkPolicy links,
                                       PlatformHandle& handle) {
-  return openChecked(name, accessFor(mode), OPEN_EXISTING, links == LinkPolicy::refuse,
-                     mode != AccessMode::readOnly, FailedRequest::open, handle);
+  return openChecked(name, accessFor(mode), OPEN_EXISTING, links,
+                     mode == AccessMode::readOnly ? OpenedFor::reading : OpenedFor::writing,
+                     FailedRequest::open, handle);
 }
 
 RequestStatus WindowsFileSystem::create(std::string_view name, PlatformHandle& handle) {
   // CREATE_NEW fails on any existing name, a link included, so nothing is reached through one.
-  return openChecked(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, true, true, FailedRequest::create, handle);
+  return openChecked(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, LinkPolicy::refuse,
+                     OpenedFor::writing, FailedRequest::create, handle);
 }
 
 RequestStatus WindowsFileSystem::openForAppend(std::string_view name, PlatformHandle& handle,
@@ -480,9 +484,11 @@ RequestStatus WindowsFileSystem::openForAppend(std::string_view name, PlatformHa
   constexpr DWORD kAppend = FILE_APPEND_DATA | SYNCHRONIZE;
   RequestStatus opened = RequestStatus::failure(dos::kFileNotFound);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    opened = openChecked(name, kAppend, OPEN_EXISTING, true, true, FailedRequest::open, handle);
+    opened = openChecked(name, kAppend, OPEN_EXISTING, LinkPolicy::refuse, OpenedFor::writing,
+                         FailedRequest::open, handle);
     if (opened != RequestStatus::failure(dos::kFileNotFound)) break;
-    opened = openChecked(name, kAppend, CREATE_NEW, true, true, FailedRequest::create, handle);
+    opened = openChecked(name, kAppend, CREATE_NEW, LinkPolicy::refuse, OpenedFor::writing,
+                         FailedRequest::create, handle);
     if (opened != RequestStatus::failure(dos::kFileExists)) break;
   }
   if (!opened.ok()) return opened;

@@ -144,10 +144,13 @@ class WindowsFileSystem final : public FileSystem {
   RequestStatus statusOfHandle(void* file, FileStatus& status);
   RequestStatus nextMatch(FindBuffer& found, std::uint16_t whenExhausted);
   void endSearch();
-  // Opens name with the access, disposition and flags given and checks what it reached; gives
-  // the table's number for it.
+  // What an opening will do with the file, which decides what it must check of it: a file
+  // written to must have one name and be no directory.
+  enum class OpenedFor { reading, writing };
+  // Opens name with the access and disposition given and checks what it reached; gives the
+  // table's number for it.
   RequestStatus openChecked(std::string_view name, std::uint32_t access, std::uint32_t disposition,
-                            bool refuseLinks, bool writing, FailedRequest request,
+                            LinkPolicy links, OpenedFor use, FailedRequest request,
                             PlatformHandle& handle);
   PlatformHandle enter(void* systemHandle);  // kNoHandle when the table is full
   void* systemHandle(PlatformHandle handle) const;  // nullptr when not open
