@@ -16,6 +16,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,6 +191,23 @@ static int keptCount;
 static int keepListFd = -1;
 static size_t keepListWritten;
 
+/* Where the directory keeps letter case, a keep list another program wrote in other letters
+ * is the keep list all the same: when the name itself is missing, the directory is read once
+ * for it in any case. */
+static void lookForKeepList(void) {
+  struct stat info;
+  if (lstat(kKeepList, &info) == 0) return;
+  if (errno != ENOENT) fail(kKeepList);
+  DIR *directory = opendir(".");
+  if (directory == NULL) fail("opendir .");
+  struct dirent *entry;
+  errno = 0;
+  while ((entry = readdir(directory)) != NULL)
+    if (strcasecmp(entry->d_name, kKeepList) == 0) stop("the keep list in other letters");
+  if (errno != 0) fail("readdir .");
+  closedir(directory);
+}
+
 /* Cut only under the lock: a cut before it would empty another run's list. */
 static void openKeepList(void) {
   struct stat info;
@@ -243,6 +261,7 @@ int main(int argc, char **argv) {
   say(kCopyright, sizeof kCopyright - 1);
   say("\r\n", 2);
 
+  lookForKeepList();
   openKeepList();
   /* A workload has queue files and TIC files: the run never ends early. */
   int queueCount = listDirectory(isQueueName, NULL);
