@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "fileservices/file_service_state.h"
+#include "fileservices/handle_access.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
 
@@ -41,7 +43,8 @@ std::optional<std::string> unfitDirectory(FileSystem& fileSystem, const std::str
   return std::nullopt;
 }
 
-// The trial itself: what each move of the run will do, done once with a file of the run's own.
+// The trial itself: what each move of the run will do, done once with a file of the run's own
+// through the same opening for removal and the same move, a taken name included.
 std::optional<std::string> tryMove(FileSystem& fileSystem, System& system,
                                    const std::string& dated) {
   const std::string trial = trialFileName(system);
@@ -51,19 +54,22 @@ std::optional<std::string> tryMove(FileSystem& fileSystem, System& system,
            " in the queue directory: " + made.wordsOr("it cannot be made");
   // Nothing was written to it: a close that fails loses nothing, and the removal below tells.
   (void)fileSystem.close(handle);
+  FileServiceState services(fileSystem);
   RemovalTarget target;
-  const std::string destination = dated + fileSystem.directorySeparator() + trial;
-  RequestStatus moved = fileSystem.openForRemoval(trial, target);
-  if (moved.ok() && target.elsewhere)
+  std::string movedAs;
+  fileOpenForDelete(services, trial, target);
+  RequestStatus moved = services.failure;
+  if (moved.ok() && target.elsewhere) {
     moved = RequestStatus::failure(dos::kAccessDenied, "the file made for the trial leads elsewhere");
-  else if (moved.ok())
-    moved = fileSystem.moveOpened(target, destination);
-  const std::string reason = moved.wordsOr("the move failed");
-  if (target.handle != kNoHandle) (void)fileSystem.close(target.handle);
+  } else if (moved.ok()) {
+    fileMoveOpened(services, target, dated, movedAs);
+    moved = services.failure;
+  }
   // Each outcome leaves the scratch file at one of its two names: that one goes again.
-  const std::string left = moved.ok() ? destination : trial;
+  const std::string left = moved.ok() ? movedAs : trial;
   const RequestStatus removed = fileSystem.remove(left);
   if (!moved.ok()) {
+    const std::string reason = moved.wordsOr("the move failed");
     if (moved.dosError == dos::kNotSameDevice)
       return "cannot move to " + quoted(dated) +
              ": it lies on another file system than the queue directory";
