@@ -1,5 +1,7 @@
 #include "console/sequential_error_numbers.h"
 
+#include <utility>
+
 namespace tiksweep {
 namespace {
 
@@ -60,7 +62,7 @@ int otherwise(SequentialRequest request) {
 }  // namespace
 
 PlatformFailure describeFailure(FileSystem& fileSystem, RequestStatus status) {
-  PlatformFailure failure{status, 0, fileSystem.dosMajor(), std::string(status.words())};
+  PlatformFailure failure{std::move(status), 0, fileSystem.dosMajor()};
   if (failure.dosMajor >= 3) failure.extendedError = fileSystem.extendedError();
   return failure;
 }

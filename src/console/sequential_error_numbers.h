@@ -28,7 +28,6 @@ struct PlatformFailure {
   RequestStatus status;
   std::uint16_t extendedError = 0;  // asked only when dosMajor is 3 or more
   std::uint8_t dosMajor = 3;
-  std::string systemText;  // the system's own words for it, when it gave any
 };
 
 // Asks the platform for the rest of what the mapping needs, right after status came back.

@@ -54,7 +54,8 @@ std::string_view resolveName(std::string_view name, const SourceLocation& where)
 // The stop for a failed request on the named file, with the system's words for it.
 RunError failureOn(SequentialRequest request, const PlatformFailure& failure,
                    std::string_view name, const SourceLocation& where) {
-  return RunError(errorNumberFor(request, failure), where, name, failure.systemText);
+  return RunError(errorNumberFor(request, failure), where, name,
+                  std::string(failure.status.words()));
 }
 
 // The blocks of an input file, read from its handle. The platform only opens regular files for
@@ -348,7 +349,7 @@ void OpenFileTable::close(int fileNumber, const SourceLocation& where) {
   const RequestStatus status = fileSystem_.close(handle);
   if (!status.ok()) {
     const PlatformFailure failure = describeFailure(fileSystem_, status);
-    fail(errorNumberFor(SequentialRequest::transfer, failure), failure.systemText);
+    fail(errorNumberFor(SequentialRequest::transfer, failure), std::string(failure.status.words()));
   }
   release(fileNumber);
 }

@@ -21,20 +21,22 @@ namespace {
 RunError failureOn(FileSystem& fileSystem, SequentialRequest request, RequestStatus status,
                    std::string_view name, const SourceLocation& where) {
   const PlatformFailure failure = describeFailure(fileSystem, status);
-  return RunError(errorNumberFor(request, failure), where, name, failure.systemText);
+  return RunError(errorNumberFor(request, failure), where, name,
+                  std::string(failure.status.words()));
 }
 
 RunError lockFailure(FileSystem& fileSystem, RequestStatus status, std::string_view name,
                      const SourceLocation& where) {
   const PlatformFailure failure = describeFailure(fileSystem, status);
   if (!status.critical && status.dosError == dos::kInvalidFunction)
-    return RunError(error_number::kAdvancedFeatureUnavailable, where, name, failure.systemText);
+    return RunError(error_number::kAdvancedFeatureUnavailable, where, name,
+                    std::string(failure.status.words()));
   const int errorNumber = errorNumberFor(SequentialRequest::transfer, failure);
   // The system's words ("Resource temporarily unavailable") tell an operator nothing here.
   return RunError(errorNumber, where, name,
                   errorNumber == error_number::kPermissionDenied
                       ? std::string("another run holds the lock on this directory")
-                      : failure.systemText);
+                      : std::string(failure.status.words()));
 }
 
 // Sets the file's times to now and gives them.

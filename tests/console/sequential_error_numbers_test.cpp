@@ -80,7 +80,7 @@ TEST(SequentialErrorNumbers, Table) {
                  std::to_string(c.status.dosError) + (c.status.critical ? " critical" : "") +
                  ", extended " + std::to_string(c.extendedError) + ", version " +
                  std::to_string(c.dosMajor));
-    EXPECT_EQ(errorNumberFor(c.request, PlatformFailure{c.status, c.extendedError, c.dosMajor, {}}),
+    EXPECT_EQ(errorNumberFor(c.request, PlatformFailure{c.status, c.extendedError, c.dosMajor}),
               c.expected);
   }
 }
