@@ -194,9 +194,9 @@ std::optional<RequestStatus> FakeFileSystem::enter(Request request) {
     if (call == fault.atCall || (fault.persistent && call > fault.atCall)) {
       ++faultsFired_;
       extendedError_ = fault.extendedError != 0 ? fault.extendedError : fault.status.dosError;
-      failureText_ = fault.status.words().empty() ? systemTextFor(fault.status, extendedError_)
-                                                  : std::string(fault.status.words());
-      return RequestStatus(fault.status.code(), failureText_);
+      return RequestStatus(fault.status.code(), fault.status.words().empty()
+                                                    ? systemTextFor(fault.status, extendedError_)
+                                                    : std::string(fault.status.words()));
     }
   }
   return std::nullopt;
@@ -204,14 +204,13 @@ std::optional<RequestStatus> FakeFileSystem::enter(Request request) {
 
 RequestStatus FakeFileSystem::fail(std::uint16_t dosError) {
   extendedError_ = dosError;
-  failureText_ = systemTextFor(RequestStatus::failure(dosError), dosError);
-  return RequestStatus::failure(dosError, failureText_);
+  return RequestStatus::failure(dosError,
+                                systemTextFor(RequestStatus::failure(dosError), dosError));
 }
 
 RequestStatus FakeFileSystem::refuse(std::uint16_t dosError, std::string words) {
   extendedError_ = dosError;
-  failureText_ = std::move(words);
-  return RequestStatus::failure(dosError, failureText_);
+  return RequestStatus::failure(dosError, std::move(words));
 }
 
 bool FakeFileSystem::sameName(std::string_view left, std::string_view right) const {
@@ -409,8 +408,7 @@ RequestStatus FakeFileSystem::truncate(PlatformHandle handle) {
   if (it->second.mode == AccessMode::readOnly) return fail(dos::kAccessDenied);
   if (refusesWriteOnlyCut_ && it->second.mode == AccessMode::writeOnly) {
     extendedError_ = 0;
-    failureText_ = "Input/output error";
-    return RequestStatus::criticalError(critical::kWriteFault, failureText_);
+    return RequestStatus::criticalError(critical::kWriteFault, "Input/output error");
   }
   if (Entry* e = byInode(it->second.inode)) {
     // As on a real file system, cutting a file that is already empty changes nothing.
@@ -455,8 +453,7 @@ RequestStatus FakeFileSystem::lock(PlatformHandle handle) {
     if (other != handle && file.inode == it->second.inode && file.locked) byOtherHandle = true;
   if (elsewhere || byOtherHandle) {
     extendedError_ = dos::kLockViolation;
-    failureText_ = "Resource temporarily unavailable";
-    return RequestStatus::failure(dos::kAccessDenied, failureText_);
+    return RequestStatus::failure(dos::kAccessDenied, "Resource temporarily unavailable");
   }
   it->second.locked = true;
   return RequestStatus::success();
@@ -684,9 +681,10 @@ RequestStatus FakeFileSystem::openForRemoval(std::string_view name, RemovalTarge
   };
   if (listed(inUseElsewhere_)) {
     extendedError_ = dos::kSharingViolation;
-    failureText_ = systemTextFor(RequestStatus::failure(dos::kAccessDenied), extendedError_);
     target = {};
-    return RequestStatus::failure(dos::kAccessDenied, failureText_);
+    return RequestStatus::failure(
+        dos::kAccessDenied,
+        systemTextFor(RequestStatus::failure(dos::kAccessDenied), extendedError_));
   }
   target.elsewhere = listed(leadElsewhere_);
   return RequestStatus::success();

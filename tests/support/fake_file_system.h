@@ -298,7 +298,6 @@ class FakeFileSystem : public FileSystem {
   std::vector<OutsideDirectory> outsideDirectories_;
   std::vector<std::string> outsideFiles_;
   std::vector<std::string> refusingNoReplace_;
-  std::string failureText_;
   FileTime now_{1'000'000'000, 0};
   std::string searchPattern_;
   std::size_t searchNext_ = 0;
