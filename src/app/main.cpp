@@ -52,27 +52,27 @@ int main(int argc, char* argv[]) {
                                                   command.directory.value_or(".")))
       return refuse(*refusal);
   }
+  // A run refused before it started touches nothing; a log that was asked for learns why.
+  const auto refuseStart = [&log](const std::string& why, tiksweep::SweepMode mode) {
+    if (log.isOpen()) tiksweep::logStartRefused(log, why, tiksweep::kCommandLineStatus, mode);
+    return refuse(why);
+  };
   // Taken from where the program was started, as the log's name is.
   std::string holding;
   if (const auto named = command.holdingDirectory
                              ? fileSystem->fullName(*command.holdingDirectory, holding)
                              : tiksweep::RequestStatus::success();
       !named.ok()) {
-    const std::string why =
-        "cannot move to '" + *command.holdingDirectory + "': " + named.wordsOr("it cannot be named");
-    if (log.isOpen())
-      tiksweep::logStartRefused(log, why, tiksweep::kCommandLineStatus,
-                                tiksweep::SweepMode::moving);
-    return refuse(why);
+    return refuseStart("cannot move to '" + *command.holdingDirectory +
+                           "': " + named.wordsOr("it cannot be named"),
+                       tiksweep::SweepMode::moving);
   }
   if (const auto entered = command.directory ? fileSystem->changeDirectory(*command.directory)
                                              : tiksweep::RequestStatus::success();
       !entered.ok()) {
-    const std::string why = "cannot change to the directory '" + *command.directory +
-                            "': " + entered.wordsOr("it cannot be used");
-    // A log that was asked for learns why its run did not start.
-    if (log.isOpen()) tiksweep::logStartRefused(log, why, tiksweep::kCommandLineStatus);
-    return refuse(why);
+    return refuseStart("cannot change to the directory '" + *command.directory +
+                           "': " + entered.wordsOr("it cannot be used"),
+                       tiksweep::SweepMode::deleting);
   }
   tiksweep::RunOptions options = command.run;
   if (command.holdingDirectory) {
@@ -80,12 +80,7 @@ int main(int argc, char* argv[]) {
     // is touched.
     const tiksweep::HoldingPlace place =
         tiksweep::prepareHolding(*fileSystem, *system, holding, options.dryRun);
-    if (!place.refusal.empty()) {
-      if (log.isOpen())
-        tiksweep::logStartRefused(log, place.refusal, tiksweep::kCommandLineStatus,
-                                  tiksweep::sweepMode(options));
-      return refuse(place.refusal);
-    }
+    if (!place.refusal.empty()) return refuseStart(place.refusal, tiksweep::sweepMode(options));
     options.holdingDirectory = place.dated;
   }
   const auto terminal = tiksweep::makeNativeTerminal();
