@@ -30,6 +30,14 @@ KnownQueueFile& KnownQueueFiles::record(const FileIdentity& identity, std::size_
   return add(identity, where);
 }
 
+void KnownQueueFiles::reserve(std::size_t count, SourceLocation where) {
+  try {
+    files_.reserve(count);
+  } catch (const std::bad_alloc&) {
+    throw RunError(error_number::kOutOfMemory, where);
+  }
+}
+
 KnownQueueFile& KnownQueueFiles::add(const FileIdentity& identity, SourceLocation where) {
   // Before the first look a file gets one record per name it was read by; the index the look
   // makes keeps the first, which that name's own read filled in.

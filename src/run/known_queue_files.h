@@ -71,6 +71,10 @@ class KnownQueueFiles {
   // with 7 "Out of memory".
   KnownQueueFile& add(const FileIdentity& identity,
                       SourceLocation where = SourceLocation::current());
+  // Room for count records, taken at once: the records of a large queue fill a megabyte, and
+  // growing to it a record at a time would copy them into fresh pages again and again.
+  // Storage that cannot be had stops the run with 7 "Out of memory".
+  void reserve(std::size_t count, SourceLocation where = SourceLocation::current());
   // The record of the file with identity, searched from hint on, made when there is none.
   KnownQueueFile& record(const FileIdentity& identity, std::size_t hint,
                          SourceLocation where = SourceLocation::current());

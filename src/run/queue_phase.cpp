@@ -173,6 +173,7 @@ QueueOutcome queuePhase(RunContext& run) {
   if (state.queueCount == 0) return QueueOutcome::emptyQueue;
 
   showQueueCount(run.console, state.queueCount);
+  state.queueFiles.reserve(static_cast<std::size_t>(state.queueCount));
 
   state.directoryListing.size(state.queueCount, "queue files");
   // A queue file made since the count may push another out of the listing; the look at the
