@@ -53,8 +53,6 @@ bool showsTooNew(const ProgramResult& result, const std::string& name) {
   return result.output.find("TOO NEW  TIC File " + padded(name)) != std::string::npos;
 }
 
-// A TIC file whose data was written an hour ago and that was renamed into the queue a moment
-// ago arrived just now: its status time says so, and the default minimum age spares it.
 // A keep list that a Windows run left under another spelling is the keep list here too.
 TEST(CleaningRunKeepList, AKeepListOfAnotherSpellingIsTheOneUsed) {
   ScratchDir dir;
@@ -70,6 +68,8 @@ TEST(CleaningRunKeepList, AKeepListOfAnotherSpellingIsTheOneUsed) {
   EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
 }
 
+// A TIC file whose data was written an hour ago and that was renamed into the queue a moment
+// ago arrived just now: its status time says so, and the default minimum age spares it.
 TEST(CleaningRunTimes, AnOldFileRenamedIntoTheQueueJustNowIsTooNew) {
   ScratchDir queue, staging;
   writeQueue(queue);

@@ -1,7 +1,8 @@
 // Whole runs of the built tiksweep.exe on real directories, standard output redirected, where
 // Windows differs: listed names come upper-cased, short aliases never match, names outside the
-// OEM code page are never found, a file another program holds is left in use, and a read-only
-// file is not deleted. The report bytes, the keep list, the files left and the exit status are
+// OEM code page are never found, a file another program holds is left in use, a read-only
+// file is not deleted, and an old file moved in a moment ago is new by the time of its move.
+// The report bytes, the keep list, the files left and the exit status are
 // checked.
 #include <windows.h>
 
@@ -182,6 +183,32 @@ TEST(CleaningRunOnWindows, AFileHeldByAnotherProgramWithoutSharingDeletionIsInUs
       << logged;
   EXPECT_EQ(dir.read("HELD.TIC"), "the mailer has it open");
   EXPECT_FALSE(dir.exists("ORPHAN.TIC"));
+}
+
+// A TIC file whose data was written an hour ago and that was moved into the queue a moment
+// ago arrived just now: its status time says so, and the default minimum age spares it.
+TEST(CleaningRunOnWindows, AnOldFileMovedIntoTheQueueJustNowIsTooNew) {
+  ScratchDir queue, staging;
+  queue.write("Q-1", "FILE KEEP.TIC\r\n");
+  staging.write("LATE.TIC", "old data");
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const ULONGLONG hourAgoTicks =
+      ((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime) -
+      3600ull * 10'000'000ull;
+  const FILETIME hourAgo{static_cast<DWORD>(hourAgoTicks), static_cast<DWORD>(hourAgoTicks >> 32)};
+  const HANDLE file = CreateFileW(widePath(staging, L"LATE.TIC").c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const bool timeSet = SetFileTime(file, nullptr, &hourAgo, &hourAgo);
+  CloseHandle(file);
+  ASSERT_TRUE(timeSet);
+  ASSERT_TRUE(MoveFileW(widePath(staging, L"LATE.TIC").c_str(), widePath(queue, L"LATE.TIC").c_str()));
+  const ProgramResult result = runBinary(queue.path());
+  ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
+  EXPECT_NE(result.output.find("TOO NEW  TIC File " + padded("LATE.TIC") + kCrLf), std::string::npos)
+      << result.output;
+  EXPECT_EQ(queue.read("LATE.TIC"), "old data");
 }
 
 TEST(CleaningRunOnWindows, AReadOnlyFileIsShownButNotDeletedNorCounted) {
