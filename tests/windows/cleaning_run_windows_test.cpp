@@ -2,8 +2,7 @@
 // Windows differs: listed names come upper-cased, short aliases never match, names outside the
 // OEM code page are never found, a file another program holds is left in use, a read-only
 // file is not deleted, and an old file moved in a moment ago is new by the time of its move.
-// The report bytes, the keep list, the files left and the exit status are
-// checked.
+// The report bytes, the keep list, the files left and the exit status are checked.
 #include <windows.h>
 
 #include <algorithm>
