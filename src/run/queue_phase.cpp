@@ -69,10 +69,7 @@ FileTime settledBy(const RunOptions& options, FileTime moment) {
 }
 
 bool isProtected(const RunState& state, const NameSlot& slot) {
-  // The net holds nearly every kept name and answers in one probe, so the keep list's scan,
-  // which costs a pass over every slot for a file it does not hold, runs only for the files
-  // the net does not protect: the orphans and a kept name no word of a line gave.
-  return state.ticWords.holds(slot) || state.keptNames.firstEqual(slot) != 0;
+  return state.keptNames.firstEqual(slot) != 0 || state.ticWords.holds(slot);
 }
 
 namespace {
