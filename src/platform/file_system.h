@@ -65,20 +65,15 @@ struct FailureCode {
 
 // A request's outcome: success, or its failure's code and the system's own words for it, in one
 // value that can be kept for as long as it is needed, whatever is asked of the platform next.
-class RequestStatus {
+class RequestStatus : public FailureCode {
  public:
-  std::uint16_t dosError = 0;
-  bool critical = false;
-  std::uint8_t criticalCode = 0;
-
   RequestStatus() = default;
-  explicit RequestStatus(FailureCode code, std::string words = {})
-      : dosError(code.dosError), critical(code.critical), criticalCode(code.criticalCode) {
+  explicit RequestStatus(FailureCode code, std::string words = {}) : FailureCode(code) {
     setWords(std::move(words));
   }
 
   bool ok() const { return dosError == 0 && !critical; }
-  FailureCode code() const { return {dosError, critical, criticalCode}; }
+  const FailureCode& code() const { return *this; }
   // The system's own words for the failure ("Permission denied"), without a line end or a
   // closing period, or the platform's words for a refusal of its own ("a symbolic link", "2
   // links"); empty for a success and where there are none.
