@@ -4,6 +4,7 @@
 
 #include "console/run_error.h"
 #include "fileservices/file_services.h"
+#include "run/file_service_errors.h"
 
 namespace tiksweep {
 namespace {
@@ -27,10 +28,8 @@ bool changedAtOrAfter(FileServiceState& services, const NameSlot& slot, const Fi
                       const FileTime& runStart) {
   NameTimes times;
   fileTimes(services, slot, times);
-  const std::int16_t code = getFileError(services);
-  if (code == error_number::kFileNotFound) return false;
-  if (code != 0)
-    throw RunError(code, SourceLocation::current(), slot.name(), std::string(services.failure.words()));
+  if (getFileError(services) == error_number::kFileNotFound) return false;
+  stopOnFileError(services, slot.name());
   return changedSince(times.file, moment, runStart) ||
          (times.isLink && changedSince(times.link, moment, runStart));
 }

@@ -76,8 +76,7 @@ Look lookAtQueue(FileServiceState& services, KnownQueueFiles& queueFiles,
       if (!look.goneSinceListing) look.goneSinceListing = slot;
       continue;
     }
-    if (code != 0)
-      throw RunError(code, SourceLocation::current(), slot.name(), std::string(services.failure.words()));
+    stopOnFileError(services, slot.name());
     KnownQueueFile* known = queueFiles.find(status.identity, hint);
     if (known == nullptr) {
       toRead.push_back({slot, false, {}, queueFiles.all().size()});
