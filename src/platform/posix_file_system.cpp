@@ -129,7 +129,6 @@ std::uint8_t PosixFileSystem::dosMajor() { return kPlatformDosMajor; }
 
 std::uint16_t PosixFileSystem::extendedError() { return extendedError_; }
 
-
 namespace {
 
 std::string systemWords(int error) {

@@ -514,7 +514,6 @@ RequestStatus WindowsFileSystem::changeDirectory(std::string_view name) {
   return RequestStatus::success();
 }
 
-
 RequestStatus WindowsFileSystem::currentDirectory(std::string& name) {
   name.clear();
   const DWORD length = GetCurrentDirectoryW(0, nullptr);

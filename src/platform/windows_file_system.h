@@ -127,8 +127,6 @@ class WindowsFileSystem final : public FileSystem {
   RequestStatus directoryIdentity(std::string_view name, FileIdentity& identity) override;
   RequestStatus locate(std::string_view name, FileIdentity& directory,
                        std::string& baseName) override;
-  // The system's own words for the last failed request, in the OEM code page, without a line
-  // end or a closing period; "" before any failure.
 
  private:
   struct Search;
