@@ -42,11 +42,10 @@ std::string stopLine(const RunError& failure) {
 std::string startLine(FileSystem& fileSystem, const RunOptions& options) {
   std::string directory;
   if (!fileSystem.currentDirectory(directory).ok()) directory = "(the current directory)";
-  std::string how = "deleting";
-  if (options.dryRun)
-    how = "dry run";
-  else if (!options.holdingDirectory.empty())
-    how = "moving to " + options.holdingDirectory;
+  const SweepMode mode = sweepMode(options);
+  const std::string how = mode == SweepMode::dryRun   ? "dry run"
+                          : mode == SweepMode::moving ? "moving to " + options.holdingDirectory
+                                                      : "deleting";
   return "start: " + directory + ", minimum age " + std::to_string(options.minimumAgeSeconds) +
          " s, " + how;
 }
