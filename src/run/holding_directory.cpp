@@ -12,6 +12,14 @@ namespace {
 
 std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
 
+// The refusal of a directory that cannot take the run's moves, and why.
+std::string cannotMoveTo(std::string_view directory, std::string_view why) {
+  return "cannot move to " + quoted(directory) + ": " + std::string(why);
+}
+
+constexpr std::string_view kOtherFileSystem =
+    "it lies on another file system than the queue directory";
+
 // A name given with a separator at its end ("held/") names the same directory; a day's
 // directory joined to it would show the separator twice.
 std::string withoutTrailingSeparators(std::string_view name, char separator) {
@@ -34,12 +42,9 @@ std::optional<std::string> unfitDirectory(FileSystem& fileSystem, const std::str
                                           const FileIdentity& queue) {
   FileIdentity identity;
   if (const RequestStatus found = fileSystem.directoryIdentity(directory, identity); !found.ok())
-    return "cannot move to " + quoted(directory) + ": " + found.wordsOr("it is no directory");
-  if (identity == queue)
-    return "cannot move to " + quoted(directory) + ": it is the queue directory";
-  if (identity.device != queue.device)
-    return "cannot move to " + quoted(directory) +
-           ": it lies on another file system than the queue directory";
+    return cannotMoveTo(directory, found.wordsOr("it is no directory"));
+  if (identity == queue) return cannotMoveTo(directory, "it is the queue directory");
+  if (identity.device != queue.device) return cannotMoveTo(directory, kOtherFileSystem);
   return std::nullopt;
 }
 
@@ -70,13 +75,11 @@ std::optional<std::string> tryMove(FileSystem& fileSystem, System& system,
   const RequestStatus removed = fileSystem.remove(left);
   if (!moved.ok()) {
     const std::string reason = moved.wordsOr("the move failed");
-    if (moved.dosError == dos::kNotSameDevice)
-      return "cannot move to " + quoted(dated) +
-             ": it lies on another file system than the queue directory";
+    if (moved.dosError == dos::kNotSameDevice) return cannotMoveTo(dated, kOtherFileSystem);
     if (moved.dosError == dos::kInvalidFunction)
-      return "cannot move to " + quoted(dated) +
-             ": its file system cannot move a file without replacing one (" + reason + ")";
-    return "cannot move to " + quoted(dated) + ": a trial move failed: " + reason;
+      return cannotMoveTo(dated, "its file system cannot move a file without replacing one (" +
+                                     reason + ")");
+    return cannotMoveTo(dated, "a trial move failed: " + reason);
   }
   if (!removed.ok())
     return "cannot remove the trial file " + quoted(left) + ": " +
