@@ -70,10 +70,12 @@ TEST(HoldingDirectoryRun, AHoldingDirectoryThatTakesNoMoveRefusesTheRun) {
   ScratchDir holding;
   holding.write("a-file");
   // A tmpfs beside the disk, where the machine has one: another file system to move across.
+  // The queue directories are made where holding is.
   char other[] = "/dev/shm/tiksweep-held-XXXXXX";
   const bool haveOther = ::mkdtemp(other) != nullptr;
+  const bool otherIsApart = haveOther && statusOf(other).st_dev != statusOf(holding.path()).st_dev;
   struct Case {
-    std::string given;  // "" for the queue directory's link
+    std::string given;  // "LINK" for a link to the queue directory
     std::string why;
   };
   std::vector<Case> cases = {
@@ -82,7 +84,8 @@ TEST(HoldingDirectoryRun, AHoldingDirectoryThatTakesNoMoveRefusesTheRun) {
       {".", "it is the queue directory"},
       {"LINK", "it is the queue directory"},
   };
-  if (haveOther) cases.push_back({other, "it lies on another file system than the queue directory"});
+  if (otherIsApart)
+    cases.push_back({other, "it lies on another file system than the queue directory"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
     ScratchDir queue;
@@ -91,11 +94,6 @@ TEST(HoldingDirectoryRun, AHoldingDirectoryThatTakesNoMoveRefusesTheRun) {
     std::filesystem::remove(link);
     holding.makeSymlink("to-queue", queue.path());
     const std::string given = c.given == "LINK" ? link : c.given;
-    if (haveOther && c.given == other) {
-      struct stat queueStatus = statusOf(queue.path());
-      struct stat otherStatus = statusOf(other);
-      if (queueStatus.st_dev == otherStatus.st_dev) continue;
-    }
     const std::string untouched = queue.listing();
     RunOptions options;
     options.arguments = {kNoMinimumAge, "-m", given};
