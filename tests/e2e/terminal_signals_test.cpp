@@ -216,17 +216,15 @@ TEST_F(TerminalSignals, TerminationSignalAtTheErrorStopsWaitEndsByItWithTheTermi
 // ends the run between two frames must still leave the cursor where the report stopped, below
 // its last line, not behind the last cell drawn.
 TEST_F(TerminalSignals, ATerminationSignalBetweenFramesLeavesTheCursorWhereTheReportStopped) {
-  if (testing::runIn(ScratchDir().path(), "strace -V").status != 0) GTEST_SKIP() << "no strace";
+  if (!testing::straceRuns()) GTEST_SKIP() << "no strace";
   ScratchDir dir;
   makeRunDirectory(dir);
   TmuxPane pane(80, 25);
   // The deletion is held up, so the run waits right after the frame of its DELETING line; the
   // signal ends it as soon as the held request returns.
   const std::string s = pane.scratch();
-  pane.start("sh -c " + shellQuote("echo $$ > " + shellQuote(s + "/pid") +
-                                   "; ASAN_OPTIONS=detect_leaks=0 exec strace -o /dev/null"
-                                   " -e trace=unlink,unlinkat"
-                                   " -e inject=unlink,unlinkat:delay_enter=3s " +
+  pane.start("sh -c " + shellQuote("echo $$ > " + shellQuote(s + "/pid") + "; exec " +
+                                   testing::underHeldRequests("unlink,unlinkat", "3s") +
                                    shellQuote(TIKSWEEP_BINARY) + " " + testing::kNoMinimumAge),
              dir.path());
   const int tracer = programPid(pane);

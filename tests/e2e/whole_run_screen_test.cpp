@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pane_program.h"
 #include "support/program_run.h"
 #include "support/report_screens.h"
 #include "support/tmux_pane.h"
@@ -83,7 +84,7 @@ TEST(WholeRunScreen, ASparedFileIsCountedInAFourthTotal) {
 // for no colours, the screen has none, and DELETING stands in reverse video instead.
 TEST(WholeRunScreen, DeletingStandsInItsColoursBeforeTheDeletionIsRequested) {
   SKIP_WITHOUT_TMUX();
-  if (testing::runIn(ScratchDir().path(), "strace -V").status != 0) GTEST_SKIP() << "no strace";
+  if (!testing::straceRuns()) GTEST_SKIP() << "no strace";
   for (const bool colors : {true, false}) {
     SCOPED_TRACE(colors ? "colours" : "NO_COLOR");
     ScratchDir dir;
@@ -91,10 +92,8 @@ TEST(WholeRunScreen, DeletingStandsInItsColoursBeforeTheDeletionIsRequested) {
     dir.write("KEEP.TIC", "");
     dir.write("ORPHAN.TIC", "");
     TmuxPane pane(80, 25);
-    // LeakSanitizer cannot run under a tracer; a sanitizer build leaves it out here.
     pane.start(std::string(colors ? "" : "NO_COLOR=1 ") +
-                   "ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=unlink,unlinkat -e "
-                   "inject=unlink,unlinkat:delay_enter=3s " +
+                   testing::underHeldRequests("unlink,unlinkat", "3s") +
                    shellQuote(TIKSWEEP_BINARY) + " " + testing::kNoMinimumAge,
                dir.path());
     ASSERT_TRUE(pane.waitForText("DELETING TIC File ORPHAN.TIC"));
@@ -123,7 +122,7 @@ TEST(WholeRunScreen, DeletingStandsInItsColoursBeforeTheDeletionIsRequested) {
 // and counts them as moved.
 TEST(WholeRunScreen, MovingStandsWhereDeletingWouldAndTheTotalSaysMoved) {
   SKIP_WITHOUT_TMUX();
-  if (testing::runIn(ScratchDir().path(), "strace -V").status != 0) GTEST_SKIP() << "no strace";
+  if (!testing::straceRuns()) GTEST_SKIP() << "no strace";
   ScratchDir dir;
   ScratchDir holding;
   dir.write("Q-1", "FILE KEEP.TIC\r\n");
@@ -131,10 +130,8 @@ TEST(WholeRunScreen, MovingStandsWhereDeletingWouldAndTheTotalSaysMoved) {
   dir.write("ORPHAN.TIC", "");
   TmuxPane pane(80, 25);
   // The start's trial move is held up as well, before the screen is drawn.
-  pane.start("ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=renameat2 -e "
-             "inject=renameat2:delay_enter=1500ms " +
-                 shellQuote(TIKSWEEP_BINARY) + " " + testing::kNoMinimumAge + " --move-to=" +
-                 shellQuote(holding.path()),
+  pane.start(testing::underHeldRequests("renameat2", "1500ms") + shellQuote(TIKSWEEP_BINARY) +
+                 " " + testing::kNoMinimumAge + " --move-to=" + shellQuote(holding.path()),
              dir.path());
   ASSERT_TRUE(pane.waitForText("MOVING   TIC File ORPHAN.TIC"));
   const testing::ShownCells shown = pane.capture();

@@ -53,6 +53,13 @@ void startHeldRun(TmuxPane& pane, const std::string& workingDirectory, int& pid)
   ASSERT_TRUE(waitForRunMode(pane, std::chrono::seconds(10)));
 }
 
+bool straceRuns() { return runIn(".", "strace -V").status == 0; }
+
+std::string underHeldRequests(const std::string& requests, const std::string& delay) {
+  return "env ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=" + requests +
+         " -e inject=" + requests + ":delay_enter=" + delay + " ";
+}
+
 std::string unreadInput(const TmuxPane& pane) { return runIn(pane.scratch(), "cat unread").out; }
 
 bool waitForRunMode(const TmuxPane& pane, std::chrono::milliseconds timeout) {

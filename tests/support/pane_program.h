@@ -30,6 +30,14 @@ int programPid(const TmuxPane& pane);
 // program's. Call it under ASSERT_NO_FATAL_FAILURE; the output stays stopped until the test
 // lets it flow.
 void startHeldRun(TmuxPane& pane, const std::string& workingDirectory, int& pid);
+// Whether strace runs here: a test that holds a request up skips without it.
+bool straceRuns();
+// The words that run the command after them under strace with each of requests (system calls,
+// comma-separated) held up by delay ("3s", "1500ms") before it reaches the kernel, so that a
+// test sees what the program shows right before the request. The tracer's own output is thrown
+// away, and LeakSanitizer, which cannot run under a tracer, is left out. They begin with env, so
+// they may follow exec.
+std::string underHeldRequests(const std::string& requests, const std::string& delay);
 // What the program left unread on its terminal.
 std::string unreadInput(const TmuxPane& pane);
 
