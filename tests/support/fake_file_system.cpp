@@ -562,8 +562,7 @@ RequestStatus FakeFileSystem::directoryIdentity(std::string_view name, FileIdent
     identity = directory->identity;
     return RequestStatus::success();
   }
-  if (std::find(outsideFiles_.begin(), outsideFiles_.end(), name) != outsideFiles_.end())
-    return refuse(dos::kPathNotFound, "Not a directory");
+  if (isOutsideFile(name)) return refuse(dos::kPathNotFound, "Not a directory");
   if (name.starts_with('/') && name != "/queue") return fail(dos::kPathNotFound);
   identity = FileIdentity{1, 1};
   return RequestStatus::success();
@@ -576,15 +575,17 @@ void FakeFileSystem::addOutsideDirectory(const std::string& path, std::uint64_t 
 void FakeFileSystem::addOutsideFile(const std::string& path) { outsideFiles_.push_back(path); }
 
 FakeFileSystem::OutsideDirectory* FakeFileSystem::outside(std::string_view path) {
-  for (auto& directory : outsideDirectories_)
-    if (directory.path == path) return &directory;
-  return nullptr;
+  return const_cast<OutsideDirectory*>(std::as_const(*this).outside(path));
 }
 
 const FakeFileSystem::OutsideDirectory* FakeFileSystem::outside(std::string_view path) const {
   for (const auto& directory : outsideDirectories_)
     if (directory.path == path) return &directory;
   return nullptr;
+}
+
+bool FakeFileSystem::isOutsideFile(std::string_view path) const {
+  return std::find(outsideFiles_.begin(), outsideFiles_.end(), path) != outsideFiles_.end();
 }
 
 std::vector<std::string> FakeFileSystem::namesIn(const std::string& path) const {
@@ -633,8 +634,7 @@ RequestStatus FakeFileSystem::makeDirectory(std::string_view name) {
     addDirectory(std::string(name));
     return RequestStatus::success();
   }
-  if (outside(name) != nullptr ||
-      std::find(outsideFiles_.begin(), outsideFiles_.end(), name) != outsideFiles_.end())
+  if (outside(name) != nullptr || isOutsideFile(name))
     return refuse(dos::kFileExists, "File exists");
   const OutsideDirectory* parent = outside(name.substr(0, slash));
   if (parent == nullptr) return fail(dos::kPathNotFound);

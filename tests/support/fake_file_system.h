@@ -230,6 +230,7 @@ class FakeFileSystem : public FileSystem {
   };
   OutsideDirectory* outside(std::string_view path);
   const OutsideDirectory* outside(std::string_view path) const;
+  bool isOutsideFile(std::string_view path) const;
 
   struct Fault {
     Request request;
